@@ -1,0 +1,37 @@
+#pragma once
+// The failures the program reports to the user. Each carries its
+// user-facing message in UTF-8; the central error handler shows what().
+
+#include <stdexcept>
+#include <string>
+
+/// A file could not be created or opened.
+class EStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// "Cannot create file %s"
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+/// "Cannot open file %s"
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+/// "Invalid level (%d) for item "%s""
+class ETreeViewError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A list or tree cannot take another entry.
+class EOutOfResources : public std::runtime_error {
+public:
+    explicit EOutOfResources(const std::string& message = "Unable to insert an item")
+        : std::runtime_error(message) {}
+};

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Taldrin with its tests and runs them all headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh -DTALDRIN_TESTS=ON -DTALDRIN_BENCH=ON
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
