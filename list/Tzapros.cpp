@@ -1,0 +1,70 @@
+#include "Tzapros.h"
+
+#include "ButtonKeys.h"
+#include "Cp1251Input.h"
+#include "ErrorHandler.h"
+#include "SphereList.h"
+#include "WindowPlacement.h"
+#include "ui_Tzapros.h"
+
+#include <QShortcut>
+
+Tzapros::Tzapros(SphereList& target, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::Tzapros>()), target_(target), owner_(owner) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    setAttribute(Qt::WA_QuitOnClose, false);
+    keepCp1251Only(ui->zstring);
+    enterPressesFocusedButton(this);
+
+    connect(ui->OKBtn, &QPushButton::clicked, this, guarded(this, &Tzapros::OKBtnClick));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &Tzapros::Button1Click));
+    connect(ui->CancelBtn, &QPushButton::clicked, this, guarded(this, &Tzapros::CancelBtnClick));
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, guarded(this, &Tzapros::CancelBtnClick));
+}
+
+Tzapros::~Tzapros() = default;
+
+void Tzapros::showEntry() {
+    if (!isVisible()) {
+        if (!placed_) {
+            // A first guess before the frame exists, exact once it does.
+            const auto centre = [this] {
+                return centredTopLeft(owner_->frameGeometry(), frameGeometry().size());
+            };
+            move(centre());
+            show();
+            waitForFrame(this);
+            move(centre());
+            placed_ = true;
+        } else {
+            show();
+        }
+    }
+    raise();
+    activateWindow();
+    ui->zstring->setFocus(Qt::TabFocusReason);
+}
+
+void Tzapros::enterText() {
+    target_.append(toCp1251(ui->zstring->text()));
+    ui->zstring->clear();
+}
+
+void Tzapros::OKBtnClick() {
+    enterText();
+    close();
+}
+
+void Tzapros::Button1Click() {
+    enterText();
+    ui->zstring->setFocus(Qt::TabFocusReason);
+}
+
+void Tzapros::CancelBtnClick() {
+    ui->zstring->clear();
+    close();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The entry dialog "Ввод": a small tool window whose text becomes a new
+// last row of the sphere list. Not modal; it lives for the whole run.
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class Tzapros;
+}
+class SphereList;
+
+class Tzapros : public QWidget {
+public:
+    /// `owner` is the main window: the dialog stays in front of it and is
+    /// first centred on it.
+    Tzapros(SphereList& target, QWidget* owner);
+    ~Tzapros() override;
+
+    /// "Добавить": shows the dialog (where it was last, centred on the main
+    /// window the first time) and puts the focus into the field.
+    void showEntry();
+
+    void OKBtnClick();
+    void Button1Click();
+    void CancelBtnClick();
+
+    Ui::Tzapros* form() const { return ui.get(); }
+
+private:
+    /// Appends the field's text; the field is emptied only on success.
+    void enterText();
+
+    std::unique_ptr<Ui::Tzapros> ui;
+    SphereList& target_;
+    QWidget* owner_;
+    bool placed_ = false;
+};

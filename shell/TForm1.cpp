@@ -1,0 +1,136 @@
+#include "TForm1.h"
+
+#include "ButtonKeys.h"
+#include "ErrorHandler.h"
+#include "ListBoxSphereList.h"
+#include "MenuShortcuts.h"
+#include "SphereListCommands.h"
+#include "Stage.h"
+#include "TForm3.h"
+#include "TForm4.h"
+#include "TreeStage.h"
+#include "Tzapros.h"
+#include "WindowPlacement.h"
+#include "WindowSet.h"
+#include "ui_TForm1.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace {
+constexpr QSize kClientSize(341, 412);
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
+    ui->page2->hide();
+    // The list page's text sits on the button face like the rest of the page.
+    QPalette face = ui->RichEdit1->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    ui->RichEdit1->setPalette(face);
+
+    // The menu bar lies outside the client area.
+    setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+
+    list_ = std::make_unique<ListBoxSphereList>(ui->list1);
+    enterPressesFocusedButton(this);
+
+    connect(ui->exit, &QPushButton::clicked, this, guarded(this, &TForm1::exitClick));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
+    connect(ui->Button3, &QPushButton::clicked, this, guarded(this, &TForm1::Button3Click));
+    connect(ui->Button4, &QPushButton::clicked, this, guarded(this, &TForm1::Button4Click));
+    connect(ui->Button5, &QPushButton::clicked, this, guarded(this, &TForm1::Button5Click));
+    connect(ui->Button6, &QPushButton::clicked, this, guarded(this, &TForm1::Button6Click));
+    connect(ui->N5, &QAction::triggered, this, guarded(this, &TForm1::N5Click));
+    connect(ui->N6, &QAction::triggered, this, guarded(this, &TForm1::N6Click));
+    connect(ui->N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
+    shortcuts_ = std::make_unique<MenuShortcuts>(this, QList<QAction*>{ui->N3, ui->N4, ui->N5, ui->N6, ui->N7});
+
+    setUpTreePage();
+    guarded(this, &TForm1::FormCreate)();
+}
+
+TForm1::~TForm1() = default;
+
+ListBoxSphereList& TForm1::sphereList() {
+    return *list_;
+}
+
+void TForm1::FormCreate() {
+    stage = 1;
+}
+
+void TForm1::showCentred() {
+    // A first guess before the frame exists, exact once it does.
+    move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    show();
+    waitForFrame(this);
+    move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    ui->next->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TForm1::exitClick() {
+    close();
+}
+
+void TForm1::Button1Click() {
+    close();
+}
+
+void TForm1::N5Click() {
+    close();
+}
+
+void TForm1::N6Click() {
+    showProgramWindow(Form4);
+}
+
+void TForm1::N7Click() {
+    showProgramWindow(Form3);
+}
+
+void TForm1::Button3Click() {
+    zapros->showEntry();
+}
+
+void TForm1::Button4Click() {
+    deleteSelectedRow(*list_);
+}
+
+void TForm1::Button5Click() {
+    moveSelectedRowUp(*list_);
+}
+
+void TForm1::Button6Click() {
+    moveSelectedRowDown(*list_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program at once, whatever is open.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Minimising the main window takes the program's other windows along.
+    const QWidgetList others{zapros, Form3, Form4};
+    if (isMinimized()) {
+        for (QWidget* w : others) {
+            if (w && w->isVisible()) {
+                hiddenWithMinimise_.append(w);
+                w->hide();
+            }
+        }
+    } else {
+        for (QWidget* w : std::as_const(hiddenWithMinimise_))
+            w->show();
+        hiddenWithMinimise_.clear();
+    }
+}

@@ -1,0 +1,30 @@
+#include "WindowSet.h"
+
+#include "TForm1.h"
+#include "TForm3.h"
+#include "TForm4.h"
+#include "Tzapros.h"
+#include "ListBoxSphereList.h"
+
+TForm1* Form1 = nullptr;
+Tzapros* zapros = nullptr;
+TForm3* Form3 = nullptr;
+TForm4* Form4 = nullptr;
+
+void createWindowSet() {
+    Form1 = new TForm1;
+    zapros = new Tzapros(Form1->sphereList(), Form1);
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+}
+
+void destroyWindowSet() {
+    delete Form4;
+    Form4 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
+    delete zapros;  // owned by Form1 too; deleting it first detaches it
+    zapros = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+}

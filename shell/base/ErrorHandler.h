@@ -1,0 +1,30 @@
+#pragma once
+// The central error handler. Handlers never catch failures themselves;
+// every handler is connected through guarded(), which hands whatever it
+// throws to reportFailure(), and the event loop goes on.
+
+#include <exception>
+#include <utility>
+
+/// Shows the failure in the error box. Exceptions derived from
+/// std::exception show their what() (UTF-8).
+void reportFailure(std::exception_ptr failure);
+
+/// Wraps a handler (taking no arguments) so that a failure in it reaches
+/// reportFailure().
+template <class Handler>
+auto guarded(Handler handler) {
+    return [handler = std::move(handler)]() {
+        try {
+            handler();
+        } catch (...) {
+            reportFailure(std::current_exception());
+        }
+    };
+}
+
+/// Wraps a member function of a window for connect().
+template <class Window>
+auto guarded(Window* window, void (Window::*method)()) {
+    return guarded([window, method] { (window->*method)(); });
+}

@@ -1,0 +1,3 @@
+#include "Stage.h"
+
+std::int32_t stage = 0;
