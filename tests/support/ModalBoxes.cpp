@@ -1,0 +1,27 @@
+#include "ModalBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+ModalBoxes::ModalBoxes() {
+    connect(&timer_, &QTimer::timeout, this, &ModalBoxes::poll);
+    timer_.start(5);
+}
+
+void ModalBoxes::poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    seen_.append({box->windowTitle(), box->text(), box->icon()});
+    QList<QAbstractButton*> buttons = box->buttons();
+    if (!buttons.isEmpty())
+        buttons.first()->click();
+    else
+        box->close();
+}
+
+SeenBox ModalBoxes::only() const {
+    EXPECT_EQ(seen_.size(), 1);
+    return seen_.isEmpty() ? SeenBox{} : seen_.first();
+}
