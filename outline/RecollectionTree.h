@@ -3,11 +3,14 @@
 // Windows-1251 text and ordered children; the roots are ordered too.
 // Nothing here recurses over depth, so any depth is safe.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using NodeId = std::uint32_t;
 inline constexpr NodeId NoNode = std::numeric_limits<NodeId>::max();
@@ -69,6 +72,84 @@ public:
     void endBatch();
 
 private:
-    struct Impl;
-    Impl* d;
+    // A node's children (or the roots): a block of `capacity` ids in
+    // childPool_, the first `count` of them in use. Capacities are powers of
+    // two so freed blocks can be reused by size class.
+    struct ChildList {
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+        std::uint32_t capacity = 0;
+    };
+    struct Node {
+        char* text;  // textLength bytes in textChunks_
+        std::uint32_t textLength;
+        NodeId parent;
+        std::uint32_t row;  // position in the parent's list; next free slot when free
+        ChildList children;
+    };
+    static constexpr unsigned kNodeChunkBits = 12;
+    static constexpr std::size_t kNodeChunkSize = std::size_t{1} << kNodeChunkBits;
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    Node& node(NodeId id) { return nodeChunks_[id >> kNodeChunkBits][id & (kNodeChunkSize - 1)]; }
+    const Node& node(NodeId id) const { return nodeChunks_[id >> kNodeChunkBits][id & (kNodeChunkSize - 1)]; }
+    ChildList& listOf(NodeId parent) { return parent == NoNode ? roots_ : node(parent).children; }
+    const ChildList& listOf(NodeId parent) const { return parent == NoNode ? roots_ : node(parent).children; }
+
+    void ensureFreeSlot();
+    void ensureRoomForChild(ChildList& list);
+    std::uint32_t allocateBlock(std::uint32_t capacity);
+    void releaseBlock(ChildList& list);
+    char* storeText(std::string_view text);
+    void releaseSubtree(NodeId top);
+    void releaseAll() noexcept;
+    void compactIfWasteful() noexcept;
+    void compactChildPool();
+    void compactText();
+    template <class Visit> void forEachNode(Visit visit);
+    bool notifying() const { return observer_ != nullptr && batchDepth_ == 0; }
+
+    std::vector<std::unique_ptr<Node[]>> nodeChunks_;
+    std::size_t slotsUsed_ = 0;  // slots handed out so far, live or free
+    NodeId freeSlot_ = kNone;  // chained through Node::row
+    std::size_t count_ = 0;
+    std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
+
+    ChildList roots_;
+    std::vector<NodeId> childPool_;
+    std::array<std::uint32_t, 33> freeBlocks_;  // per log2(capacity), chained through the block's first entry
+    std::size_t freePoolEntries_ = 0;
+
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    char* textCursor_ = nullptr;
+    std::size_t textRoom_ = 0;
+    std::size_t textAllocated_ = 0;
+    std::size_t liveTextBytes_ = 0;
+
+    TreeObserver* observer_ = nullptr;
+    int batchDepth_ = 0;
 };
+
+inline std::size_t RecollectionTree::count() const { return count_; }
+
+inline NodeId RecollectionTree::firstRoot() const
+{
+    return roots_.count ? childPool_[roots_.start] : NoNode;
+}
+
+inline NodeId RecollectionTree::parent(NodeId node) const { return this->node(node).parent; }
+
+inline std::string_view RecollectionTree::text(NodeId node) const
+{
+    const Node& n = this->node(node);
+    return {n.text, n.textLength};
+}
+
+inline std::size_t RecollectionTree::childCount(NodeId parent) const { return listOf(parent).count; }
+
+inline NodeId RecollectionTree::child(NodeId parent, std::size_t row) const
+{
+    return childPool_[listOf(parent).start + row];
+}
+
+inline std::size_t RecollectionTree::row(NodeId node) const { return this->node(node).row; }
