@@ -90,6 +90,7 @@ struct RemoveCase {
     const char* node;
     const char* expected;
 };
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
 
 class RecollectionTreeRemove : public ::testing::TestWithParam<RemoveCase> {};
 

@@ -27,7 +27,7 @@ void build(RecollectionTree& tree, std::string_view indented)
             ++spaces;
         const std::size_t level = spaces / 2;
         path.resize(level);
-        path.push_back(tree.appendChild(level ? path[level - 1] : NoNode, line.substr(spaces)));
+        path.push_back(tree.appendChild(level ? path[level - 1] : NoNode, line.substr(2 * level)));
     }
 }
 

@@ -12,7 +12,8 @@ namespace treetext {
 /// The tree as indented text, walked with next() and level().
 std::string dump(const RecollectionTree& tree);
 
-/// Appends the nodes that `indented` describes (the form dump() gives).
+/// Appends the nodes that `indented` describes (the form dump() gives); an
+/// odd space left after the pairs belongs to the text.
 void build(RecollectionTree& tree, std::string_view indented);
 
 /// Checks that parent(), row(), child(), childCount(), next() and count()
