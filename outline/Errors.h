@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-/// A file could not be created or opened.
+/// A file could not be created, opened, read or written.
 class EStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -19,6 +19,20 @@ public:
 
 /// "Cannot open file %s"
 class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+/// "Cannot read file %s", or "Not enough memory to open file %s" for a file
+/// too large to hold.
+class EFReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+/// "Cannot write file %s": a save failed after its file was created; the
+/// file it was to replace is as it was.
+class EFWriteError : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };

@@ -1,0 +1,19 @@
+#include "OutlineFile.h"
+
+#include "FileAccess.h"
+#include "OutlineReader.h"
+#include "OutlineWriter.h"
+
+void SaveOutlineFile(const RecollectionTree& tree, const std::filesystem::path& path)
+{
+    saveReplacingAtomically(path, [&tree](ByteSink& out) { WriteOutline(tree, out); });
+}
+
+void LoadOutlineFile(RecollectionTree& tree, const std::filesystem::path& path)
+{
+    ExclusiveInputFile file(path);
+    // All bytes are in before the tree is touched, so a file that cannot be
+    // read leaves the tree as it was.
+    const std::string bytes = file.readAll();
+    ReadOutline(tree, bytes);
+}

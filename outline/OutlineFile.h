@@ -1,0 +1,16 @@
+#pragma once
+// Outline files: the recollection tree saved to and loaded from disk.
+
+#include "RecollectionTree.h"
+
+#include <filesystem>
+
+/// Writes the whole tree to the file at `path`, replacing any earlier file
+/// only once the new one is complete. Throws EFCreateError or EFWriteError;
+/// see saveReplacingAtomically.
+void SaveOutlineFile(const RecollectionTree& tree, const std::filesystem::path& path);
+
+/// Replaces the tree with the outline in the file at `path`. Throws
+/// EFOpenError or EFReadError with the tree unchanged; ETreeViewError or
+/// EOutOfResources with the nodes read before the failure.
+void LoadOutlineFile(RecollectionTree& tree, const std::filesystem::path& path);
