@@ -1,0 +1,8 @@
+#include "AppIcon.h"
+
+#include "ProgramResources.h"
+
+QIcon applicationIcon() {
+    loadProgramResources();
+    return QIcon(QStringLiteral(":/taldrin.ico"));
+}

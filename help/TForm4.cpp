@@ -1,0 +1,29 @@
+#include "TForm4.h"
+
+#include "PracticeText.h"
+#include "ui_TForm4.h"
+
+TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm4>()) {
+    ui->setupUi(this);
+
+    // Dialog frame with a close box only; no icon, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    // Closing hides the window; it must never end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Where the window appears the first time; later it stays where the user
+    // left it.
+    move(191, 114);
+
+    // Each line of the text is a paragraph of its own.
+    ui->RichEdit1->setPlainText(practiceTextLines().join(QLatin1Char('\n')));
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::Button1Click() {
+    hide();
+}
