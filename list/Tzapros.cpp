@@ -7,6 +7,7 @@
 #include "WindowPlacement.h"
 #include "ui_Tzapros.h"
 
+#include <QApplication>
 #include <QShortcut>
 
 Tzapros::Tzapros(SphereList& target, QWidget* owner)
@@ -47,6 +48,14 @@ void Tzapros::showEntry() {
     raise();
     activateWindow();
     ui->zstring->setFocus(Qt::TabFocusReason);
+}
+
+void Tzapros::setVisible(bool visible) {
+    const bool handBack = !visible && isVisible() && isActiveWindow();
+    QWidget::setVisible(visible);
+    // The main window takes over, with its focus where it was.
+    if (handBack && owner_->isVisible())
+        owner_->activateWindow();
 }
 
 void Tzapros::enterText() {

@@ -27,6 +27,8 @@ public:
 
     Ui::Tzapros* form() const { return ui.get(); }
 
+    void setVisible(bool visible) override;
+
 private:
     /// Appends the field's text; the field is emptied only on success.
     void enterText();

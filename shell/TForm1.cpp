@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTextDocument>
 
 namespace {
 constexpr QSize kClientSize(341, 412);
@@ -32,6 +33,7 @@ TForm1::TForm1(QWidget* parent)
     QPalette face = ui->RichEdit1->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     ui->RichEdit1->setPalette(face);
+    ui->RichEdit1->document()->setDocumentMargin(1);
 
     // The menu bar lies outside the client area.
     setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
