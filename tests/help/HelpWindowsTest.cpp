@@ -42,6 +42,13 @@ bool showActive(QWidget& form) {
     return QTest::qWaitForWindowActive(&form);
 }
 
+// Waits for something that settles through the event loop. (Qt's QTRY_
+// macros report to Qt's test runner, which GoogleTest would not hear.)
+template <class Condition>
+bool eventually(Condition condition) {
+    return QTest::qWaitFor(condition, 3000);
+}
+
 void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "nothing has the focus";
@@ -71,6 +78,10 @@ const char* formName(Form form) {
     return form == Form::About ? "TForm3" : "TForm4";
 }
 
+void PrintTo(Form form, std::ostream* out) {
+    *out << formName(form);
+}
+
 // --- Window frame, first placement and client area -------------------------
 
 struct FrameCase {
@@ -80,6 +91,10 @@ struct FrameCase {
     QPoint firstPlacement;
     QSize clientSize;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+    *out << formName(c.form);
+}
 
 class HelpWindowFrame : public ::testing::TestWithParam<FrameCase> {};
 
@@ -122,6 +137,10 @@ struct ControlCase {
     const char* control;
     QRect geometry;  // an empty size means "as large as its text"
 };
+
+void PrintTo(const ControlCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HelpWindowControl : public ::testing::TestWithParam<ControlCase> {};
 
@@ -211,9 +230,9 @@ TEST(PracticeWindow, KeepsEveryLineWholeAndScrollsSidewaysForTheRules) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto* text = control<QTextEdit>(form, "RichEdit1");
     ASSERT_NE(text, nullptr);
-    QTRY_VERIFY(text->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(eventually([&] { return text->verticalScrollBar()->isVisible(); }));
     EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
-    QTRY_VERIFY(text->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(eventually([&] { return text->horizontalScrollBar()->isVisible(); }));
     EXPECT_GT(text->horizontalScrollBar()->maximum(), 0);
 
     for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
@@ -322,13 +341,13 @@ TEST_P(HelpWindowKeys, TabWalksTextAndButtonEscDoesNothingEnterAndSpaceClose) {
     EXPECT_EQ(QApplication::focusWidget(), button);
 
     press(Qt::Key_Return);
-    QTRY_VERIFY(!form->isVisible());
+    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
     ASSERT_TRUE(mainWindow.activate());
 
     ASSERT_TRUE(showActive(*form));
     EXPECT_EQ(QApplication::focusWidget(), button);
     press(Qt::Key_Space);
-    QTRY_VERIFY(!form->isVisible());
+    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
 }
 
 // The text cannot be changed, but it can be selected and copied.
@@ -378,18 +397,18 @@ TEST_P(HelpWindowHide, CloseButtonAndCloseBoxHideAndTheWindowReturnsInPlace) {
 
     const QPoint dragged(300, 260);
     form->move(dragged);
-    QTRY_COMPARE(form->pos(), dragged);
+    ASSERT_TRUE(eventually([&] { return form->pos() == dragged; }));
 
     auto* button = control<QPushButton>(*form, "Button1");
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY(!form->isVisible());
+    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
 
     ASSERT_TRUE(showActive(*form));
     EXPECT_EQ(form->pos(), dragged);
 
     EXPECT_TRUE(form->close());
-    QTRY_VERIFY(!form->isVisible());
+    ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
     QApplication::processEvents();
     ASSERT_FALSE(alive.isNull()) << "closing destroyed the window";
 
@@ -410,7 +429,7 @@ TEST(PracticeWindow, KeepsScrollPositionAndSelectionWhileHidden) {
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(showActive(form));
     QScrollBar* bar = text->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; }));
 
     press(Qt::Key_PageDown);
     press(Qt::Key_PageDown);
@@ -422,7 +441,7 @@ TEST(PracticeWindow, KeepsScrollPositionAndSelectionWhileHidden) {
 
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
-    QTRY_VERIFY(!form.isVisible());
+    ASSERT_TRUE(eventually([&] { return !form.isVisible(); }));
     ASSERT_TRUE(mainWindow.activate());
     ASSERT_TRUE(showActive(form));
     EXPECT_EQ(bar->value(), scrolled);

@@ -71,18 +71,18 @@ TEST(TransparentGround, ClearsEveryPixelOfTheBottomLeftColourAndNothingElse) {
     QImage picture(3, 2, QImage::Format_RGB888);
     const QRgb ground = qRgb(200, 10, 10);
     const QRgb other = qRgb(10, 200, 10);
-    picture.setPixel(0, 0, ground);
+    picture.setPixel(0, 0, qRgb(255, 255, 255));  // top-left: not the key
     picture.setPixel(1, 0, other);
-    picture.setPixel(2, 0, qRgb(255, 255, 255));
+    picture.setPixel(2, 0, ground);
     picture.setPixel(0, 1, ground);  // bottom-left
     picture.setPixel(1, 1, other);
     picture.setPixel(2, 1, ground);
 
     const QImage result = withTransparentGround(picture);
     ASSERT_EQ(result.size(), picture.size());
-    for (QPoint p : {QPoint(0, 0), QPoint(0, 1), QPoint(2, 1)})
+    for (QPoint p : {QPoint(2, 0), QPoint(0, 1), QPoint(2, 1)})
         EXPECT_EQ(qAlpha(result.pixel(p)), 0) << p.x() << "," << p.y();
-    for (QPoint p : {QPoint(1, 0), QPoint(2, 0), QPoint(1, 1)}) {
+    for (QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(1, 1)}) {
         EXPECT_EQ(qAlpha(result.pixel(p)), 255) << p.x() << "," << p.y();
         EXPECT_EQ(result.pixel(p) | 0xff000000u, picture.pixel(p)) << p.x() << "," << p.y();
     }

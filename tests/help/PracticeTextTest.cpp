@@ -51,6 +51,10 @@ struct RuleCase {
     int hyphens;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PracticeTextRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(PracticeTextRule, IsARowOfHyphensOfItsLength) {
@@ -75,6 +79,10 @@ struct ExcerptCase {
     int first;
     int last;
 };
+
+void PrintTo(const ExcerptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PracticeTextExcerpt : public ::testing::TestWithParam<ExcerptCase> {};
 
