@@ -6,7 +6,33 @@
 #include "WindowSet.h"
 #include "AppIcon.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display the toolkit would only print a crash message.
+bool displayMissing() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (displayMissing()) {
+        std::fputs("Taldrin is a desktop program and needs a display, but none is set (DISPLAY is empty).\n"
+                   "To run it on a virtual display:  xvfb-run -a -s '-screen 0 1280x1024x24' taldrin\n",
+                   stderr);
+        return 1;
+    }
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle());
     QApplication::setFont(programFont());
