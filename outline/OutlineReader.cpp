@@ -3,6 +3,9 @@
 #include "Cp1251.h"
 #include "Errors.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -17,6 +20,29 @@ public:
 private:
     RecollectionTree& tree_;
 };
+
+// The first CR, LF or NUL from p on, or end. Looks at eight bytes at a time:
+// this scan is most of the reader's work.
+const char* findLineStop(const char* p, const char* end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        // High bit set in the lowest zero byte of v (higher ones may be false alarms).
+        auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t stops = zeroBytes(word) | zeroBytes(word ^ (ones * '\r')) | zeroBytes(word ^ (ones * '\n'));
+            if (stops)
+                return p + (std::countr_zero(stops) >> 3);
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\r' && *p != '\n' && *p != '\0')
+        ++p;
+    return p;
+}
 
 [[noreturn]] void throwInvalidLevel(std::size_t level, std::string_view text)
 {
@@ -41,8 +67,7 @@ void ReadOutline(RecollectionTree& tree, std::string_view bytes)
             ++level;
         }
         const char* const textStart = p;
-        while (p != end && *p != '\r' && *p != '\n' && *p != '\0')
-            ++p;
+        p = findLineStop(p, end);
         const std::string_view text(textStart, static_cast<std::size_t>(p - textStart));
         if (p != end && *p == '\r')
             ++p;

@@ -148,7 +148,7 @@ void RecollectionTree::remove(NodeId id)
         releaseBlock(siblings);
     releaseSubtree(id);
     if (count_ == 0)
-        releaseAll();
+        empty(false);
     else
         compactIfWasteful();
 
@@ -158,8 +158,10 @@ void RecollectionTree::remove(NodeId id)
 
 void RecollectionTree::clear()
 {
+    // The storage stays for the next nodes: a clear is mostly the first step
+    // of a load, which would otherwise allocate it all again.
     beginBatch();
-    releaseAll();
+    empty(true);
     endBatch();
 }
 
@@ -230,28 +232,35 @@ char* RecollectionTree::storeText(std::string_view text)
 {
     if (text.empty())
         return nullptr;
-    if (text.size() > textRoom_) {
-        const std::size_t usual = std::clamp(textAllocated_ / 8, kMinTextChunk, kMaxTextChunk);
-        if (text.size() > usual / 2) {
-            // A long text gets a chunk of its own; the current one stays in use.
-            textChunks_.reserve(textChunks_.size() + 1);
-            textChunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-            textAllocated_ += text.size();
-            char* place = textChunks_.back().get();
-            std::memcpy(place, text.data(), text.size());
-            return place;
-        }
-        textChunks_.reserve(textChunks_.size() + 1);
-        textChunks_.push_back(std::make_unique_for_overwrite<char[]>(usual));
-        textAllocated_ += usual;
-        textCursor_ = textChunks_.back().get();
-        textRoom_ = usual;
-    }
+    if (text.size() > textRoom_)
+        openTextChunk(text.size());
     char* place = textCursor_;
     std::memcpy(place, text.data(), text.size());
     textCursor_ += text.size();
     textRoom_ -= text.size();
     return place;
+}
+
+void RecollectionTree::openTextChunk(std::size_t atLeast)
+{
+    // The rest of the current chunk is given up; compaction gets it back if
+    // that ever adds up.
+    while (textChunksInUse_ < textChunks_.size()) {
+        const TextChunk& kept = textChunks_[textChunksInUse_++];
+        textAllocated_ += kept.size;
+        if (kept.size >= atLeast) {
+            textCursor_ = kept.bytes.get();
+            textRoom_ = kept.size;
+            return;
+        }
+    }
+    const std::size_t size = std::max(atLeast, std::clamp(textAllocated_ / 8, kMinTextChunk, kMaxTextChunk));
+    textChunks_.reserve(textChunks_.size() + 1);
+    textChunks_.push_back(TextChunk{std::make_unique_for_overwrite<char[]>(size), size});
+    ++textChunksInUse_;
+    textAllocated_ += size;
+    textCursor_ = textChunks_.back().bytes.get();
+    textRoom_ = size;
 }
 
 void RecollectionTree::releaseSubtree(NodeId top)
@@ -282,21 +291,26 @@ void RecollectionTree::releaseSubtree(NodeId top)
     }
 }
 
-void RecollectionTree::releaseAll() noexcept
+void RecollectionTree::empty(bool keepStorage) noexcept
 {
-    nodeChunks_.clear();
     slotsUsed_ = 0;
     freeSlot_ = kNone;
     count_ = 0;
     roots_ = ChildList{};
-    std::vector<NodeId>().swap(childPool_);
     freeBlocks_.fill(kNone);
     freePoolEntries_ = 0;
-    textChunks_.clear();
+    textChunksInUse_ = 0;
     textCursor_ = nullptr;
     textRoom_ = 0;
     textAllocated_ = 0;
     liveTextBytes_ = 0;
+    if (keepStorage) {
+        childPool_.clear();
+    } else {
+        nodeChunks_.clear();
+        std::vector<NodeId>().swap(childPool_);
+        textChunks_.clear();
+    }
 }
 
 template <class Visit>
@@ -325,10 +339,10 @@ void RecollectionTree::compactIfWasteful() noexcept
 
 void RecollectionTree::compactText()
 {
-    std::vector<std::unique_ptr<char[]>> chunks;
+    std::vector<TextChunk> chunks;
     chunks.reserve(1);
-    chunks.push_back(std::make_unique_for_overwrite<char[]>(liveTextBytes_));
-    char* out = chunks.back().get();
+    chunks.push_back(TextChunk{std::make_unique_for_overwrite<char[]>(liveTextBytes_), liveTextBytes_});
+    char* out = chunks.back().bytes.get();
     forEachNode([&out](Node& n) {
         if (n.textLength == 0)
             return;
@@ -337,6 +351,7 @@ void RecollectionTree::compactText()
         out += n.textLength;
     });
     textChunks_.swap(chunks);
+    textChunksInUse_ = 1;
     textCursor_ = nullptr;
     textRoom_ = 0;
     textAllocated_ = liveTextBytes_;

@@ -76,9 +76,9 @@ private:
     // childPool_, the first `count` of them in use. Capacities are powers of
     // two so freed blocks can be reused by size class.
     struct ChildList {
-        std::uint32_t start = 0;
-        std::uint32_t count = 0;
-        std::uint32_t capacity = 0;
+        std::uint32_t start;
+        std::uint32_t count;
+        std::uint32_t capacity;
     };
     struct Node {
         char* text;  // textLength bytes in textChunks_
@@ -87,7 +87,7 @@ private:
         std::uint32_t row;  // position in the parent's list; next free slot when free
         ChildList children;
     };
-    static constexpr unsigned kNodeChunkBits = 12;
+    static constexpr unsigned kNodeChunkBits = 10;
     static constexpr std::size_t kNodeChunkSize = std::size_t{1} << kNodeChunkBits;
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
@@ -102,7 +102,8 @@ private:
     void releaseBlock(ChildList& list);
     char* storeText(std::string_view text);
     void releaseSubtree(NodeId top);
-    void releaseAll() noexcept;
+    void openTextChunk(std::size_t atLeast);
+    void empty(bool keepStorage) noexcept;
     void compactIfWasteful() noexcept;
     void compactChildPool();
     void compactText();
@@ -115,15 +116,22 @@ private:
     std::size_t count_ = 0;
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
 
-    ChildList roots_;
+    ChildList roots_{};
     std::vector<NodeId> childPool_;
     std::array<std::uint32_t, 33> freeBlocks_;  // per log2(capacity), chained through the block's first entry
     std::size_t freePoolEntries_ = 0;
 
-    std::vector<std::unique_ptr<char[]>> textChunks_;
+    struct TextChunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
+    // Chunks before textChunksInUse_ hold texts; the rest are kept from
+    // before a clear(), for the next texts.
+    std::vector<TextChunk> textChunks_;
+    std::size_t textChunksInUse_ = 0;
     char* textCursor_ = nullptr;
     std::size_t textRoom_ = 0;
-    std::size_t textAllocated_ = 0;
+    std::size_t textAllocated_ = 0;  // size of the chunks in use
     std::size_t liveTextBytes_ = 0;
 
     TreeObserver* observer_ = nullptr;

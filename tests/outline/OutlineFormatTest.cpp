@@ -160,6 +160,23 @@ INSTANTIATE_TEST_SUITE_P(Table, OutlineRead,
         ReadCase{"back_to_a_root_after_depth", "a\n\tb\n\t\tc\nd\n\te\n", "a\n  b\n    c\nd\n  e\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(OutlineFormat, LineEndsAreFoundAtEveryPositionInALongLine)
+{
+    // The reader scans several bytes at a time; every offset must count.
+    for (const std::string& end : {"\r\n"s, "\n"s, "\r"s, "\0"s}) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += static_cast<char>(i % 2 ? '\xE0' + i % 32 : '\x0E' + i % 16);  // bytes near 0D and 0A too
+            const std::string bytes = "r\n\t" + text + end + "\t" + text + "\n";
+            RecollectionTree tree;
+            ReadOutline(tree, bytes);
+            const std::string expected = end == "\0"s ? "r\n  " + text + "\n" : "r\n  " + text + "\n  " + text + "\n";
+            ASSERT_EQ(dump(tree), expected) << "text length " << length << ", line end " << int(end[0]);
+        }
+    }
+}
+
 TEST(OutlineFormat, ReadIsOneBatchForTheObserverAlsoWhenItFails)
 {
     RecollectionTree tree;
