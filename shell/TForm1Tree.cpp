@@ -1,15 +1,70 @@
 // The main window's passage and tree-page handlers.
 #include "TForm1.h"
 
+#include "ErrorHandler.h"
+#include "ListBoxSphereList.h"
+#include "Passage.h"
+#include "RecollectionView.h"
+#include "Stage.h"
 #include "TreeStage.h"
+#include "ui_TForm1.h"
 
-void TForm1::setUpTreePage() {}
-void TForm1::nextClick() {}
-void TForm1::FillTree() {}
-void TForm1::N3Click() {}
-void TForm1::N4Click() {}
-void TForm1::N12Click() {}
-void TForm1::N9Click() {}
-void TForm1::N11Click() {}
-void TForm1::N10Click() {}
-TreeStage& TForm1::treeStage() { return *treeStage_; }
+#include <QAction>
+
+void TForm1::setUpTreePage() {
+    treeStage_ = std::make_unique<TreeStage>(*ui->tree, this);
+    connect(ui->next, &QPushButton::clicked, this, guarded(this, &TForm1::nextClick));
+    connect(ui->N3, &QAction::triggered, this, guarded(this, &TForm1::N3Click));
+    connect(ui->N4, &QAction::triggered, this, guarded(this, &TForm1::N4Click));
+    connect(treeStage_->addRootAction(), &QAction::triggered, this, guarded(this, &TForm1::N12Click));
+    connect(treeStage_->addSubItemAction(), &QAction::triggered, this, guarded(this, &TForm1::N9Click));
+    connect(treeStage_->renameAction(), &QAction::triggered, this, guarded(this, &TForm1::N11Click));
+    connect(treeStage_->deleteAction(), &QAction::triggered, this, guarded(this, &TForm1::N10Click));
+}
+
+void TForm1::nextClick() {
+    // The list page goes for good, with every control of the list stage.
+    for (QWidget* w : {static_cast<QWidget*>(ui->page1), static_cast<QWidget*>(ui->list1),
+                       static_cast<QWidget*>(ui->next), static_cast<QWidget*>(ui->exit),
+                       static_cast<QWidget*>(ui->Button3), static_cast<QWidget*>(ui->Button4),
+                       static_cast<QWidget*>(ui->Button5), static_cast<QWidget*>(ui->Button6),
+                       static_cast<QWidget*>(ui->RichEdit1)})
+        w->hide();
+    placeForTreeStage(this);
+    stage = 2;
+    ui->page2->show();
+    FillTree();
+    ui->tree->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::FillTree() {
+    treeStage_->fillTree(*list_);
+}
+
+void TForm1::N3Click() {
+    treeStage_->openFile();
+}
+
+void TForm1::N4Click() {
+    treeStage_->saveFile();
+}
+
+void TForm1::N12Click() {
+    treeStage_->addRootItem();
+}
+
+void TForm1::N9Click() {
+    treeStage_->addSubItem();
+}
+
+void TForm1::N11Click() {
+    treeStage_->renameSelected();
+}
+
+void TForm1::N10Click() {
+    treeStage_->deleteSelected();
+}
+
+TreeStage& TForm1::treeStage() {
+    return *treeStage_;
+}

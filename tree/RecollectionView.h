@@ -1,8 +1,53 @@
 #pragma once
-// Placeholder until the tree page lands.
+// The tree view of the tree page. It draws the nodes the way the program
+// always has (dotted lines and +/- boxes, also at the root; only the label
+// highlighted, and only while the view has the focus), keeps the selection
+// on a right click, opens its context menu at the pointer or, from the
+// keyboard, at the selected node, and edits a node's text in place under
+// the Windows-1251 rule.
+
+#include "RecollectionTree.h"
+
 #include <QTreeView>
+
+class QMenu;
 
 class RecollectionView : public QTreeView {
 public:
-    explicit RecollectionView(QWidget* parent = nullptr) : QTreeView(parent) {}
+    explicit RecollectionView(QWidget* parent = nullptr);
+
+    /// The menu opened by a right click or the keyboard's menu key.
+    void setContextMenu(QMenu* menu);
+    QMenu* contextMenu() const { return menu_; }
+
+    /// The selected node, or NoNode.
+    NodeId selectedNode() const;
+    /// Makes `node` the selected and current node (NoNode clears both).
+    void selectNode(NodeId node);
+    /// Starts in-place editing of the node's text; false if it cannot.
+    bool editNode(NodeId node);
+
+    /// Where the context menu opens from the keyboard, in global coordinates:
+    /// the lower-left corner of the selected node's label, or the view's
+    /// top-left corner when no node is selected.
+    QPoint keyboardMenuPosition() const;
+    /// The label of a node (its text with a margin), in viewport coordinates.
+    QRect labelRect(const QModelIndex& index) const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void openMenuAt(const QPoint& globalPos);
+
+    QMenu* menu_ = nullptr;
 };

@@ -1,0 +1,47 @@
+#include "FileCommands.h"
+
+#include "FileDialogs.h"
+#include "Messages.h"
+#include "OutlineFile.h"
+#include "Stage.h"
+
+FileCommands::FileCommands(RecollectionTree& tree, FileDialogs& dialogs) : tree_(tree), dialogs_(&dialogs) {}
+
+bool FileCommands::refusedBeforeTreeStage() const {
+    if (stage != 1)
+        return false;
+    showInformation(QStringLiteral("Вы можете воспользоваться этой функции после нажатия кнопки ДАЛЕЕ"));
+    return true;
+}
+
+QString FileCommands::withRepExtension(const QString& chosen) {
+    // Choosing an existing x.rep must write x.rep itself, not x.rep.rep
+    // beside it.
+    if (chosen.endsWith(QLatin1String(".rep"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QLatin1String(".rep");
+}
+
+std::filesystem::path FileCommands::toPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+void FileCommands::open() {
+    if (refusedBeforeTreeStage())
+        return;
+    const std::optional<QString> chosen = dialogs_->chooseOpenPath(lastOpen_);
+    if (!chosen)
+        return;
+    lastOpen_ = *chosen;
+    LoadOutlineFile(tree_, toPath(*chosen));
+}
+
+void FileCommands::save() {
+    if (refusedBeforeTreeStage())
+        return;
+    const std::optional<QString> chosen = dialogs_->chooseSavePath(lastSave_);
+    if (!chosen)
+        return;
+    lastSave_ = *chosen;
+    SaveOutlineFile(tree_, toPath(withRepExtension(*chosen)));
+}

@@ -1,0 +1,24 @@
+#include "Passage.h"
+
+#include "SphereList.h"
+#include "WindowPlacement.h"
+
+#include <QWidget>
+
+void placeForTreeStage(QWidget* window) {
+    // The frame's size is known only once the window manager has framed it.
+    waitForFrame(window);
+    window->move(window->pos().x(), 0);
+    setOuterSize(window, kTreeStageOuterSize);
+}
+
+void appendListAsRoots(RecollectionTree& tree, const SphereList& list) {
+    struct Batch {
+        RecollectionTree& tree;
+        explicit Batch(RecollectionTree& t) : tree(t) { tree.beginBatch(); }
+        ~Batch() { tree.endBatch(); }
+    } batch(tree);
+    const int rows = list.count();
+    for (int i = 0; i < rows; ++i)
+        tree.appendRoot(list.rowText(i));
+}

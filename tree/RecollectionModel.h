@@ -1,0 +1,48 @@
+#pragma once
+// The item model of the tree view: a thin adapter over RecollectionTree.
+// An index's internal id is the NodeId; nothing of the tree is copied. It
+// follows the tree as its observer, so a change made to the tree directly
+// (a command, a file load) reaches the view as exactly the rows it touched,
+// and a batch (a load, a clear) as one reset.
+
+#include "RecollectionTree.h"
+
+#include <QAbstractItemModel>
+
+class RecollectionModel : public QAbstractItemModel, private TreeObserver {
+    Q_OBJECT
+public:
+    explicit RecollectionModel(RecollectionTree& tree, QObject* parent = nullptr);
+    ~RecollectionModel() override;
+
+    RecollectionTree& tree() { return tree_; }
+
+    /// The node of an index; NoNode for the invisible root.
+    static NodeId nodeOf(const QModelIndex& index);
+    QModelIndex indexOf(NodeId node) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// EditRole takes the text as typed; characters Windows-1251 cannot
+    /// hold are kept as "?".
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+
+private:
+    void beginBatch() override;
+    void endBatch() override;
+    void beginInsert(NodeId parent, std::size_t row) override;
+    void endInsert() override;
+    void beginRemove(NodeId parent, std::size_t row) override;
+    void endRemove() override;
+    void textChanged(NodeId node) override;
+
+    RecollectionTree& tree_;
+};

@@ -1,0 +1,341 @@
+#include "RecollectionView.h"
+
+#include "Cp1251Input.h"
+#include "RecollectionModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace {
+
+constexpr int kIndentation = 19;
+// Space between a label's edge and its text.
+constexpr int kLabelMargin = 2;
+
+// The look of the branches: dotted lines joining the nodes and a boxed
+// plus or minus on nodes with children, whatever the application style.
+class BranchStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_IndicatorBranch) {
+            drawBranch(option, painter);
+            return;
+        }
+        // The row behind a node stays plain: only the label is highlighted.
+        if (element == PE_PanelItemViewRow)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        switch (hint) {
+        case SH_ItemView_ShowDecorationSelected:
+        case SH_ItemView_ActivateItemOnSingleClick:
+        case SH_ItemView_ChangeHighlightOnFocus:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+
+private:
+    static void drawBranch(const QStyleOption* option, QPainter* painter) {
+        constexpr int box = 9;
+        const QRect& r = option->rect;
+        const int midX = r.x() + r.width() / 2;
+        const int midY = r.y() + r.height() / 2;
+        const bool children = option->state & State_Children;
+        const int half = children ? box / 2 : 0;
+        const QBrush dots(option->palette.color(QPalette::Dark), Qt::Dense4Pattern);
+
+        if (option->state & State_Item)
+            painter->fillRect(midX + half, midY, r.right() - (midX + half) + 1, 1, dots);
+        if (option->state & State_Sibling)
+            painter->fillRect(midX, midY + half, 1, r.bottom() - (midY + half) + 1, dots);
+        if (option->state & (State_Open | State_Children | State_Item | State_Sibling))
+            painter->fillRect(midX, r.y(), 1, midY - half - r.y(), dots);
+
+        if (children) {
+            const int left = midX - half;
+            const int top = midY - half;
+            painter->save();
+            painter->fillRect(left, top, box, box, option->palette.color(QPalette::Base));
+            painter->setPen(option->palette.color(QPalette::Dark));
+            painter->drawRect(left, top, box - 1, box - 1);
+            painter->setPen(option->palette.color(QPalette::Text));
+            painter->drawLine(left + 2, midY, left + box - 3, midY);
+            if (!(option->state & State_Open))
+                painter->drawLine(midX, top + 2, midX, top + box - 3);
+            painter->restore();
+        }
+    }
+};
+
+// Draws a node as its label and edits it in a one-line field that keeps
+// only what Windows-1251 can hold.
+class NodeDelegate : public QStyledItemDelegate {
+public:
+    explicit NodeDelegate(RecollectionView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    static QRect label(const QStyleOptionViewItem& option, const QString& text) {
+        const int width = option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin;
+        return {option.rect.left(), option.rect.top(), width, option.rect.height()};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = label(option, text);
+        const bool focused = view_->hasFocus();
+        const bool highlighted = focused && (option.state & QStyle::State_Selected);
+
+        painter->save();
+        painter->setClipRect(option.rect);
+        if (highlighted)
+            painter->fillRect(rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Active,
+                                             highlighted ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(rect.adjusted(kLabelMargin, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          text);
+        // The current node, when it is not the selected one, gets a focus frame.
+        if (focused && !highlighted && (option.state & QStyle::State_HasFocus)) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(option);
+            frame.rect = rect;
+            frame.state |= QStyle::State_KeyboardFocusChange;
+            frame.backgroundColor = option.palette.color(QPalette::Base);
+            view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, view_);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        return {option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin, option.fontMetrics.height() + 4};
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* editor = new QLineEdit(parent);
+        keepCp1251Only(editor);
+        return editor;
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        // From the label's left edge to the right edge of the view.
+        QRect r = option.rect;
+        r.setRight(std::max(r.right(), view_->viewport()->width() - 1));
+        editor->setGeometry(r);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        // Only a label cut off by the view's edge gets its whole text shown.
+        const QString text = index.data(Qt::ToolTipRole).toString();
+        const QRect whole = label(option, text);
+        const QRect shown = view->viewport()->rect();
+        if (!text.isEmpty() && !shown.contains(whole)) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), whole);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+
+private:
+    RecollectionView* view_;
+};
+
+}  // namespace
+
+RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
+    auto* style = new BranchStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(this);
+    setStyle(style);
+    setItemDelegate(new NodeDelegate(this));
+
+    setHeaderHidden(true);
+    header()->setStretchLastSection(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setIndentation(kIndentation);
+    setUniformRowHeights(true);
+    setAnimated(false);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(false);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setTextElideMode(Qt::ElideNone);
+    setEditTriggers(SelectedClicked);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setDragDropMode(NoDragDrop);
+    setAutoExpandDelay(-1);
+    setMouseTracking(false);
+    viewport()->setAttribute(Qt::WA_Hover, false);
+    setTabKeyNavigation(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void RecollectionView::setContextMenu(QMenu* menu) {
+    menu_ = menu;
+}
+
+NodeId RecollectionView::selectedNode() const {
+    if (!selectionModel())
+        return NoNode;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? NoNode : RecollectionModel::nodeOf(selected.first());
+}
+
+void RecollectionView::selectNode(NodeId node) {
+    auto* recollection = qobject_cast<RecollectionModel*>(model());
+    if (!recollection || !selectionModel())
+        return;
+    if (node == NoNode) {
+        selectionModel()->clear();
+        return;
+    }
+    selectionModel()->setCurrentIndex(recollection->indexOf(node), QItemSelectionModel::ClearAndSelect);
+}
+
+bool RecollectionView::editNode(NodeId node) {
+    auto* recollection = qobject_cast<RecollectionModel*>(model());
+    if (!recollection || node == NoNode)
+        return false;
+    const QModelIndex index = recollection->indexOf(node);
+    scrollTo(index);
+    return QTreeView::edit(index, AllEditTriggers, nullptr);
+}
+
+QRect RecollectionView::labelRect(const QModelIndex& index) const {
+    const QRect item = visualRect(index);
+    if (item.isEmpty())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = item;
+    return NodeDelegate::label(option, index.data(Qt::DisplayRole).toString());
+}
+
+QPoint RecollectionView::keyboardMenuPosition() const {
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const NodeId node = selectedNode();
+    if (recollection && node != NoNode) {
+        const QRect label = labelRect(recollection->indexOf(node));
+        if (!label.isEmpty() && viewport()->rect().intersects(label))
+            return viewport()->mapToGlobal(label.bottomLeft());
+    }
+    return mapToGlobal(QPoint(0, 0));
+}
+
+void RecollectionView::openMenuAt(const QPoint& globalPos) {
+    if (menu_)
+        menu_->popup(globalPos);
+}
+
+void RecollectionView::contextMenuEvent(QContextMenuEvent* event) {
+    openMenuAt(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : keyboardMenuPosition());
+    event->accept();
+}
+
+void RecollectionView::keyPressEvent(QKeyEvent* event) {
+    // The menu key reaches a widget as a key press on some platforms and as
+    // a keyboard context-menu event on others; either opens the menu once.
+    if (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), keyboardMenuPosition());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void RecollectionView::mousePressEvent(QMouseEvent* event) {
+    // Only the left button selects, expands or starts editing; a right
+    // click leaves the selection as it was and just opens the menu.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+bool RecollectionView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        // No hot tracking: the node under the mouse looks like any other.
+        return true;
+    default:
+        return QTreeView::viewportEvent(event);
+    }
+}
+
+void RecollectionView::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void RecollectionView::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool RecollectionView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A click starts editing only on the selected node's label, not on the
+    // empty part of its row.
+    if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!labelRect(index).contains(mouse->position().toPoint()))
+            return false;
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
+void RecollectionView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Tab in the editor keeps the text and moves the focus on, as from the
+    // view itself, rather than opening the next node for editing.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const bool hadFocus = editor->hasFocus();
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (hadFocus)
+            focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
+    QTreeView::closeEditor(editor, hint);
+}
