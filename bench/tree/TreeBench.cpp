@@ -1,0 +1,268 @@
+// The tree page at scale, driven through the real main window offscreen:
+// opening big outline files up to the first painted screen, peak memory of
+// the whole program, and single edits among 100k siblings.
+//
+//   tree_bench            runs every case, each in a process of its own
+//   tree_bench <case>     runs one case and prints one line
+//
+// Times are wall-clock from the command to the end of the next paint of the
+// tree; memory is the process's peak resident size (VmHWM).
+
+#include "FileDialogs.h"
+#include "ProgramFont.h"
+#include "RecollectionModel.h"
+#include "RecollectionView.h"
+#include "TForm1.h"
+#include "TreeStage.h"
+#include "WindowSet.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Windows-1251 words, 5 to 10 bytes: the texts of a typical outline.
+const char* const kWords[] = {"\xD8\xEA\xEE\xEB\xE0",             // Школа
+                              "\xC8\xED\xF1\xF2\xE8\xF2\xF3\xF2",  // Институт
+                              "\xD3\xF7\xE8\xF2\xE5\xEB\xFC",      // Учитель
+                              "\xC4\xE2\xEE\xF0",                  // Двор
+                              "\xD0\xE0\xE1\xEE\xF2\xE0",          // Работа
+                              "\xC4\xF0\xF3\xE3 \xC8\xE2\xE0\xED",   // Друг Иван
+                              "\xD1\xEE\xF1\xE5\xE4\xE8"};             // Соседи
+
+std::string line(std::size_t level, std::size_t i) {
+    std::string s(level, '\t');
+    s += kWords[i % 7];
+    s += ' ';
+    s += std::to_string(i % 1000);
+    s += "\r\n";
+    return s;
+}
+
+// A few hundred roots, most nodes three to five levels deep.
+std::string nestedOutline(std::size_t nodes) {
+    std::string out;
+    out.reserve(nodes * 18);
+    std::size_t level = 0;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        if (i % 4000 == 0)
+            level = 0;
+        else if (level < 2 || (i % 7 != 0 && level < 5))
+            ++level;
+        else
+            level -= i % 3;
+        out += line(level, i);
+    }
+    return out;
+}
+
+std::string flatOutline(std::size_t roots) {
+    std::string out;
+    for (std::size_t i = 0; i < roots; ++i)
+        out += line(0, i);
+    return out;
+}
+
+// One root with `children` children, then two more roots.
+std::string wideOutline(std::size_t children) {
+    std::string out = line(0, 0);
+    for (std::size_t i = 0; i < children; ++i)
+        out += line(1, i);
+    out += line(0, 1) + line(0, 2);
+    return out;
+}
+
+class FixedChoice : public FileDialogs {
+public:
+    explicit FixedChoice(QString path) : path_(std::move(path)) {}
+    std::optional<QString> chooseOpenPath(const QString&) override { return path_; }
+    std::optional<QString> chooseSavePath(const QString&) override { return path_; }
+
+private:
+    QString path_;
+};
+
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    void arm() { painted_ = false; }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_ && e->type() == QEvent::Paint) {
+            // Let the paint happen, then note it.
+            w_->removeEventFilter(this);
+            QCoreApplication::sendEvent(w_, e);
+            w_->installEventFilter(this);
+            painted_ = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* w_;
+    bool painted_ = false;
+};
+
+long peakKilobytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct Page {
+    Ui::TForm1* ui;
+    TreeStage& stage;
+    PaintWatch watch;
+    QTemporaryDir dir;
+
+    Page() : ui(Form1->form()), stage(Form1->treeStage()), watch(Form1->form()->tree->viewport()) {}
+
+    // Milliseconds from `command` to the end of the next paint of the tree.
+    double timed(const std::function<void()>& command) {
+        QCoreApplication::processEvents();
+        watch.arm();
+        QElapsedTimer clock;
+        clock.start();
+        command();
+        while (!watch.painted())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return clock.nsecsElapsed() / 1e6;
+    }
+    QString write(const char* name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    double open(const QString& path) {
+        stage.setFileDialogs(std::make_unique<FixedChoice>(path));
+        return timed([] { Form1->form()->N3->trigger(); });
+    }
+    QModelIndex index(int row, const QModelIndex& parent = {}) { return stage.model().index(row, 0, parent); }
+    void select(const QModelIndex& i) {
+        ui->tree->selectNode(RecollectionModel::nodeOf(i));
+        ui->tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+    }
+    double renameSelected() {
+        ui->tree->setFocus();
+        Form1->N11Click();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor)
+            return -1;
+        editor->setText(QStringLiteral("Переименован"));
+        return timed([editor] { QTest::keyClick(editor, Qt::Key_Return); });
+    }
+};
+
+void print(const char* name, double ms) {
+    std::printf("%-40s %9.1f ms  %8zu nodes after  peak %6.1f MB\n", name, ms, Form1->treeStage().tree().count(),
+                peakKilobytes() / 1024.0);
+}
+
+int runCase(const std::string& name) {
+    Page page;
+    const auto& tree = page.stage.tree();
+    if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat") {
+        const std::size_t n = name.find("1M") != std::string::npos ? 1'000'000 : 100'000;
+        const std::string bytes = name.find("flat") != std::string::npos ? flatOutline(n) : nestedOutline(n);
+        const QString path = page.write("big.rep", bytes);
+        const double ms = page.open(path);
+        std::printf("%-34s %9.1f ms  %8zu nodes  %5.1f MB file  peak %6.1f MB\n", name.c_str(), ms, tree.count(),
+                    bytes.size() / 1048576.0, peakKilobytes() / 1024.0);
+        return tree.count() == n ? 0 : 1;
+    }
+    if (name == "edits-among-100k-roots") {
+        page.open(page.write("flat.rep", flatOutline(100'000)));
+        page.select(page.index(50'000));
+        print("add root after 100k roots (Ins)", page.timed([] { Form1->N12Click(); }));
+        print("add sub-item (Shift+Ins)", page.timed([] { Form1->N9Click(); }));
+        print("rename among 100k roots (F2, Enter)", page.renameSelected());
+        print("delete among 100k roots (Del)", page.timed([] { Form1->N10Click(); }));
+        return 0;
+    }
+    if (name == "edits-among-100k-children") {
+        page.open(page.write("wide.rep", wideOutline(100'000)));
+        page.ui->tree->expand(page.index(0));
+        page.select(page.index(0));
+        print("add 100001st child, expanded (Shift+Ins)", page.timed([] { Form1->N9Click(); }));
+        page.select(page.index(50'000, page.index(0)));
+        print("add sub-item among 100k (Shift+Ins)", page.timed([] { Form1->N9Click(); }));
+        page.select(page.index(50'000, page.index(0)));
+        print("rename among 100k children", page.renameSelected());
+        print("delete among 100k children", page.timed([] { Form1->N10Click(); }));
+        page.select(page.index(0));
+        print("delete expanded root of 100k (Del)", page.timed([] { Form1->N10Click(); }));
+        return 0;
+    }
+    if (name == "delete-deep-root") {
+        // One root over a nested outline of 100k nodes, then one more root.
+        std::string bytes = line(0, 0);
+        const std::string rest = nestedOutline(100'000);
+        for (std::size_t pos = 0; pos < rest.size();) {
+            const std::size_t end = rest.find('\n', pos) + 1;
+            bytes += '\t' + rest.substr(pos, end - pos);
+            pos = end;
+        }
+        bytes += line(0, 1);
+        page.open(page.write("deep.rep", bytes));
+        page.ui->tree->expand(page.index(0));
+        page.select(page.index(0));
+        print("delete root with 100k descendants", page.timed([] { Form1->N10Click(); }));
+        return 0;
+    }
+    std::fprintf(stderr, "unknown case %s\n", name.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QStringList cases{"open-100k-nested",       "open-1M-nested",          "open-1M-flat",
+                            "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root"};
+    if (argc < 2) {
+        // Each case in a fresh process, so that each peak is its own.
+        QCoreApplication app(argc, argv);
+        int failures = 0;
+        for (const QString& c : cases) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {c});
+            p.waitForFinished(-1);
+            failures += p.exitCode() != 0;
+        }
+        return failures;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(programFont());
+    createWindowSet();
+    Form1->showCentred();
+    if (!QTest::qWaitForWindowExposed(Form1))
+        return 3;
+    Form1->form()->next->click();
+    const int code = runCase(argv[1]);
+    destroyWindowSet();
+    return code;
+}
