@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -222,6 +223,10 @@ TEST_F(EntryDialog, LayoutMatchesTheForm) {
     EXPECT_TRUE(dialog->windowFlags() & Qt::Tool);
     for (const Place& p : places) {
         EXPECT_EQ(p.w->geometry(), p.rect) << p.w->objectName().toStdString();
+        if (auto* l = qobject_cast<QLabel*>(p.w)) {
+            EXPECT_EQ(l->text(), QString::fromUtf8(p.caption));
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << p.caption;
+        }
         if (auto* b = qobject_cast<QPushButton*>(p.w)) {
             EXPECT_EQ(b->text(), QString::fromUtf8(p.caption));
             EXPECT_FALSE(b->isDefault() || b->autoDefault()) << "no button may be the default one";
