@@ -3,6 +3,7 @@
 #include "ModalBoxes.h"
 #include "ProgramFont.h"
 #include "Tzapros.h"
+#include "UserInput.h"
 #include "ui_Tzapros.h"
 
 #include <QApplication>
@@ -31,16 +32,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog && QApplication::focusWidget() == ui->zstring; }));
     }
 
-    // Types any characters, also those without a key of their own.
-    void type(const QString& text) {
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-    }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), key, mods);
-    }
+    static void type(const QString& text) { input::type(text); }
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { input::press(key, mods); }
 
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
@@ -158,7 +151,7 @@ TEST_F(EntryDialog, ShowingAgainWhileOpenKeepsTextAndFocusesField) {
     open();
     type("half");
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+    ASSERT_TRUE(input::waitActive(&owner));
     open();
     EXPECT_EQ(ui->zstring->text(), "half");
     EXPECT_EQ(QApplication::focusWidget(), ui->zstring);

@@ -2,7 +2,7 @@
 #include "ListBoxSphereList.h"
 #include "Messages.h"
 #include "ModalBoxes.h"
-#include "ProgramFont.h"
+#include "RunningProgram.h"
 #include "Stage.h"
 #include "TForm1.h"
 #include "TForm3.h"
@@ -26,21 +26,16 @@
 
 namespace {
 
-class Program : public ::testing::Test {
+using input::focus;
+using input::press;
+
+class Program : public RunningProgram {
 protected:
     void SetUp() override {
-        QApplication::setFont(programFont());
-        createWindowSet();
+        RunningProgram::SetUp();
         ui = Form1->form();
-        Form1->showCentred();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
     }
-    void TearDown() override { destroyWindowSet(); }
 
-    static void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
-    }
-    static QWidget* focus() { return QApplication::focusWidget(); }
     static std::string rows() {
         std::string out;
         for (int i = 0; i < Form1->sphereList().count(); ++i)
@@ -60,7 +55,7 @@ protected:
             QTest::mouseClick(zapros->form()->Button1, Qt::LeftButton);
         }
         QTest::mouseClick(zapros->form()->CancelBtn, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+        ASSERT_TRUE(input::waitActive(Form1));
     }
     void clickRow(int row) {
         QListWidget* list = ui->list1;
@@ -195,7 +190,7 @@ TEST_F(Program, EnterAndSpacePressTheFocusedButton) {
     press(Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([] { return zapros->isVisible(); }));
     QTest::mouseClick(zapros->form()->CancelBtn, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+    EXPECT_TRUE(input::waitActive(Form1));
     EXPECT_EQ(focus(), ui->Button3) << "focus comes back where it was";
     press(Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([] { return zapros->isVisible(); }));
@@ -245,7 +240,7 @@ TEST_F(Program, EveryRoadThatClosesTheMainWindowEndsTheProgram) {
     for (const Road& road : roads) {
         if (!Form1->isVisible()) {
             Form1->show();
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+            ASSERT_TRUE(input::waitActive(Form1));
         }
         QTimer::singleShot(0, [&] { road.take(ui); });
         QTimer failsafe;
@@ -292,7 +287,7 @@ TEST_F(Program, HelpWindowsOpenOnceAndLeaveTheMainWindowUsable) {
     ui->N6->trigger();  // already visible: nothing changes
     EXPECT_EQ(Form4->pos(), where);
     Form1->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
+    ASSERT_TRUE(input::waitActive(Form1));
     enterRows({"still usable"});
     EXPECT_EQ(rows(), "[still usable]");
 }

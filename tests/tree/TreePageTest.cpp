@@ -4,7 +4,7 @@
 #include "Cp1251.h"
 #include "ListBoxSphereList.h"
 #include "ModalBoxes.h"
-#include "ProgramFont.h"
+#include "RunningProgram.h"
 #include "RecollectionModel.h"
 #include "RecollectionView.h"
 #include "ScriptedDialogs.h"
@@ -31,23 +31,9 @@
 
 namespace {
 
-QWidget* focus() {
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(focus(), Qt::Key(key), mods);
-}
-
-// Types text as key presses that carry it (Qt Test's keyClicks knows only
-// ASCII). A surrogate pair is one key press.
-void type(QWidget* w, const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
-        i += n - 1;
-    }
-}
+using input::focus;
+using input::press;
+using input::type;
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -62,19 +48,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-class TreePage : public ::testing::Test {
+class TreePage : public RunningProgram {
 protected:
     void SetUp() override {
-        QApplication::setFont(programFont());
-        createWindowSet();
+        RunningProgram::SetUp();
         ui = Form1->form();
-        Form1->showCentred();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }));
         Form1->treeStage().setFileDialogs(std::make_unique<ScriptedDialogs>(script));
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override { destroyWindowSet(); }
-
     // Rows of the sphere list, then "Далее >>".
     void passWith(std::vector<const char*> rows) {
         for (const char* r : rows)

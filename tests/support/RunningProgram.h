@@ -1,0 +1,21 @@
+#pragma once
+// A test fixture with the program's real window set, started as main()
+// starts it: the main window shown, centred and active.
+
+#include "ProgramFont.h"
+#include "TForm1.h"
+#include "UserInput.h"
+#include "WindowSet.h"
+
+#include <gtest/gtest.h>
+
+class RunningProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setFont(programFont());
+        createWindowSet();
+        Form1->showCentred();
+        ASSERT_TRUE(input::waitActive(Form1));
+    }
+    void TearDown() override { destroyWindowSet(); }
+};
