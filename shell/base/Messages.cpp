@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,6 +18,9 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    // "OK" stands at the bottom centre.
+    if (auto* buttons = box.findChild<QDialogButtonBox*>())
+        buttons->setCenterButtons(true);
     box.exec();
 }
 
