@@ -1,12 +1,14 @@
 #pragma once
 // File access that never loses the user's data. A file being loaded or saved
 // is held exclusively: another Taldrin cannot load it or save over it
-// meanwhile (advisory locks on POSIX). A save replaces the file in one step,
-// so a failure at any point leaves the earlier file whole.
+// meanwhile (advisory locks on POSIX, opening without sharing on Windows).
+// A save replaces the file in one step, so a failure at any point leaves the
+// earlier file whole.
 // Error messages name the path exactly as passed.
 
 #include "ByteSink.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,7 +29,9 @@ public:
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1;
+    // The open file: a descriptor on POSIX, a HANDLE on Windows; -1 is none
+    // on both (INVALID_HANDLE_VALUE on Windows).
+    std::intptr_t handle_ = -1;
 };
 
 /// Writes a new file with `produce` and puts it in the place of the one at

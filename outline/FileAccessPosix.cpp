@@ -191,19 +191,20 @@ ExclusiveInputFile::ExclusiveInputFile(const fs::path& path) : path_(path)
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !lockExclusively(fd.get()))
         cannotOpen(path);
-    fd_ = fd.release();
+    handle_ = fd.release();
 }
 
 ExclusiveInputFile::~ExclusiveInputFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
 }
 
 std::string ExclusiveInputFile::readAll()
 {
+    const int fd = static_cast<int>(handle_);
     struct stat info {};
-    if (::fstat(fd_, &info) != 0)
+    if (::fstat(fd, &info) != 0)
         cannotRead(path_);
     std::string bytes;
     try {
@@ -213,7 +214,7 @@ std::string ExclusiveInputFile::readAll()
         for (;;) {
             if (filled == bytes.size())
                 bytes.resize(bytes.size() + bytes.size() / 2 + 4096);  // the file grew meanwhile
-            const ssize_t got = ::read(fd_, bytes.data() + filled, bytes.size() - filled);
+            const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
