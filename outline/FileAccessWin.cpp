@@ -252,6 +252,21 @@ private:
     std::string buffer_;
 };
 
+// Gives the new file the attributes and creation time of the one it is to
+// replace. ReplaceFileW carries them over as well, but not on every system
+// (not on Wine, for one).
+bool copyAttributes(const BY_HANDLE_FILE_INFORMATION& old, HANDLE file)
+{
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic{};  // times left at zero stay as they are
+    basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
+    const DWORD kept = old.dwFileAttributes & kKept;
+    basic.FileAttributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
 // Everything up to and including the last separator: the folder part of a
 // path, ready to have a name appended.
 std::wstring folderPart(const std::wstring& path)
@@ -331,11 +346,11 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
     // A link is followed: the file it leads to is the one replaced.
     Handle oldFile(::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION old{};
     std::wstring target;
     if (oldFile) {
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!isRegularFile(oldFile.get()) || !::GetFileInformationByHandle(oldFile.get(), &info) ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        if (!isRegularFile(oldFile.get()) || !::GetFileInformationByHandle(oldFile.get(), &old) ||
+            (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
             cannotCreate(path);
         target = finalPath(oldFile.get());
         if (target.empty()) {
@@ -359,6 +374,8 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
     TemporaryFile temporary(folderPart(target));
     if (!temporary.created())
         cannotCreate(path);
+    if (oldFile && !copyAttributes(old, temporary.handle()))
+        cannotWrite(path);
 
     FileSink sink(temporary.handle(), path);
     produce(sink);
