@@ -3,10 +3,15 @@
 #include "Cp1251.h"
 #include "Errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -44,6 +49,80 @@ const char* findLineStop(const char* p, const char* end)
     return p;
 }
 
+// What the tree will need for an outline, found by a quick pass over its
+// bytes: a line per LF (or per CR where lines end in lone CRs), a root per
+// line that starts without indentation, and at most the bytes that are
+// neither line ends nor TABs as texts. Spaces used for indentation count as
+// text, so that figure may be a little high.
+struct OutlineSize {
+    std::size_t lines = 0;
+    std::size_t roots = 0;
+    std::size_t textBytes = 0;
+};
+
+OutlineSize measureOutline(const char* const begin, const char* const end)
+{
+    if (begin == end || *begin == '\0')
+        return {};
+    // The first line is a root whatever its indentation; from the second
+    // byte on, every byte has one before it.
+    std::size_t lf = *begin == '\n';
+    std::size_t cr = *begin == '\r';
+    std::size_t tab = *begin == '\t';
+    std::size_t roots = 1;
+    const char* p = begin + 1;
+#if defined(__SSE2__)
+    // Per-byte tallies in 16 lanes, summed before any lane can overflow.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i spaces = _mm_set1_epi8(' ');
+    auto total = [&zero](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    };
+    while (end - p >= 16) {
+        const std::size_t blocks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
+        __m128i lfLanes = zero;
+        __m128i crLanes = zero;
+        __m128i tabLanes = zero;
+        __m128i rootLanes = zero;
+        std::size_t i = 0;
+        for (; i < blocks; ++i) {
+            const char* const block = p + 16 * i;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))
+                break;  // a NUL: the byte loop below finds it
+            const __m128i isLf = _mm_cmpeq_epi8(v, lfs);
+            const __m128i isTab = _mm_cmpeq_epi8(v, tabs);
+            const __m128i afterLf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block - 1)), lfs);
+            const __m128i indented = _mm_or_si128(isTab, _mm_cmpeq_epi8(v, spaces));
+            lfLanes = _mm_sub_epi8(lfLanes, isLf);
+            crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(v, crs));
+            tabLanes = _mm_sub_epi8(tabLanes, isTab);
+            rootLanes = _mm_sub_epi8(rootLanes, _mm_andnot_si128(indented, afterLf));
+        }
+        lf += total(lfLanes);
+        cr += total(crLanes);
+        tab += total(tabLanes);
+        roots += total(rootLanes);
+        p += 16 * i;
+        if (i < blocks)
+            break;
+    }
+#endif
+    for (; p != end && *p != '\0'; ++p) {
+        lf += *p == '\n';
+        cr += *p == '\r';
+        tab += *p == '\t';
+        roots += p[-1] == '\n' && *p != '\t' && *p != ' ';
+    }
+    const std::size_t bytes = static_cast<std::size_t>(p - begin);
+    return OutlineSize{std::max(lf, cr) + 1, roots, bytes - lf - cr - tab};
+}
+
 [[noreturn]] void throwInvalidLevel(std::size_t level, std::string_view text)
 {
     throw ETreeViewError("Invalid level (" + std::to_string(level) + ") for item \"" + cp1251::toUtf8(text) + "\"");
@@ -55,6 +134,8 @@ void ReadOutline(RecollectionTree& tree, std::string_view bytes)
 {
     BatchScope batch(tree);
     tree.clear();
+    const OutlineSize size = measureOutline(bytes.data(), bytes.data() + bytes.size());
+    tree.reserve(size.lines, size.roots, size.textBytes);
 
     const char* p = bytes.data();
     const char* const end = p + bytes.size();

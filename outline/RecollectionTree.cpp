@@ -19,6 +19,13 @@ constexpr std::size_t kMaxSlots = kFreedSlot;
 constexpr std::size_t kMinTextChunk = 16 * 1024;
 constexpr std::size_t kMaxTextChunk = 1024 * 1024;
 
+// Past this much storage of a kind, it grows by whole huge pages: the
+// unused end of the last block is then a small part of the whole.
+constexpr std::size_t kGrowByHugePagesFrom = 4 * LargeBlock::kHugePage;
+
+// The child pool grows by half of itself, and by at least this many ids.
+constexpr std::size_t kMinChildPoolGrowth = 256;
+
 // Below these amounts of waste compaction is not worth a pass over the tree.
 constexpr std::size_t kTextWasteSlack = 64 * 1024;
 constexpr std::size_t kPoolWasteSlack = 16 * 1024;
@@ -139,7 +146,7 @@ void RecollectionTree::remove(NodeId id)
         observer_->beginRemove(parent, row);
 
     ChildList& siblings = listOf(parent);
-    NodeId* ids = childPool_.data() + siblings.start;
+    NodeId* ids = childPool_ + siblings.start;
     for (std::uint32_t r = row + 1; r < siblings.count; ++r) {
         ids[r - 1] = ids[r];
         node(ids[r]).row = r - 1;
@@ -177,14 +184,67 @@ void RecollectionTree::endBatch()
         observer_->endBatch();
 }
 
+void RecollectionTree::reserve(std::size_t nodes, std::size_t roots, std::size_t textBytes) noexcept
+{
+    // Only a head start: whatever cannot be had now is asked for again, and
+    // refused properly, when the nodes come.
+    try {
+        nodes = std::min({nodes, capacity_ - std::min(capacity_, count_), kMaxSlots - slotsUsed_});
+        const std::size_t freeSlots = nodeChunks_.size() * kNodeChunkSize - slotsUsed_;
+        if (nodes > freeSlots)
+            addNodeChunks((nodes - freeSlots + kNodeChunkSize - 1) / kNodeChunkSize);
+
+        std::size_t textReady = textRoom_;
+        for (std::size_t i = textChunksInUse_; i < textChunks_.size(); ++i)
+            textReady += textChunks_[i].size();
+        if (textBytes > textReady) {
+            const std::size_t missing = textBytes - textReady;
+            const std::size_t inHugePages = LargeBlock::hugePart(missing);
+            if (inHugePages)
+                addTextChunk(inHugePages);
+            if (missing > inHugePages)
+                addTextChunk(missing - inHugePages);
+        }
+
+        // The roots take one block; the other lists, about an id per node
+        // between them, though they may need more as they grow.
+        roots = std::min(roots, nodes);
+        const std::size_t rootCapacity = roots > roots_.capacity ? std::bit_ceil(roots) : 0;
+        const std::size_t poolEntries = rootCapacity + nodes;
+        const std::size_t poolCapacity = childPoolBlock_.size() / sizeof(NodeId);
+        if (poolEntries > poolCapacity - childPoolSize_ && childPoolSize_ + poolEntries < kNone)
+            growChildPool(childPoolSize_ + poolEntries);
+        if (rootCapacity && rootCapacity <= kNone / 2)
+            moveToBlock(roots_, static_cast<std::uint32_t>(rootCapacity));
+    } catch (const std::bad_alloc&) {
+    } catch (const EOutOfResources&) {
+    }
+}
+
 void RecollectionTree::ensureFreeSlot()
 {
     if (freeSlot_ != kNone || slotsUsed_ < nodeChunks_.size() * kNodeChunkSize)
         return;
-    if (slotsUsed_ + kNodeChunkSize > kMaxSlots)
+    const bool large = nodeChunks_.size() * kNodeChunkBytes >= kGrowByHugePagesFrom;
+    addNodeChunks(large ? LargeBlock::kHugePage / kNodeChunkBytes : 1);
+}
+
+void RecollectionTree::addNodeChunks(std::size_t chunks)
+{
+    if ((nodeChunks_.size() + chunks) * kNodeChunkSize > kMaxSlots)
         throw EOutOfResources();
-    nodeChunks_.reserve(nodeChunks_.size() + 1);
-    nodeChunks_.push_back(std::make_unique_for_overwrite<Node[]>(kNodeChunkSize));
+    // As much as makes whole huge pages in one slab, the rest in another.
+    const std::size_t hugeChunks = LargeBlock::hugePart(chunks * kNodeChunkBytes) / kNodeChunkBytes;
+    for (const std::size_t slabChunks : {hugeChunks, chunks - hugeChunks}) {
+        if (slabChunks == 0)
+            continue;
+        nodeChunks_.reserve(nodeChunks_.size() + slabChunks);
+        nodeSlabs_.reserve(nodeSlabs_.size() + 1);
+        nodeSlabs_.emplace_back(slabChunks * kNodeChunkBytes);
+        char* const slab = nodeSlabs_.back().data();
+        for (std::size_t i = 0; i < slabChunks; ++i)
+            nodeChunks_.push_back(reinterpret_cast<Node*>(slab + i * kNodeChunkBytes));
+    }
 }
 
 void RecollectionTree::ensureRoomForChild(ChildList& list)
@@ -193,9 +253,13 @@ void RecollectionTree::ensureRoomForChild(ChildList& list)
         return;
     if (list.capacity > kNone / 4)
         throw EOutOfResources();
-    const std::uint32_t capacity = list.capacity ? list.capacity * 2 : 1;
+    moveToBlock(list, list.capacity ? list.capacity * 2 : 1);
+}
+
+void RecollectionTree::moveToBlock(ChildList& list, std::uint32_t capacity)
+{
     const std::uint32_t start = allocateBlock(capacity);
-    std::copy_n(childPool_.data() + list.start, list.count, childPool_.data() + start);
+    std::copy_n(childPool_ + list.start, list.count, childPool_ + start);
     const std::uint32_t count = list.count;
     releaseBlock(list);
     list = ChildList{start, count, capacity};
@@ -210,11 +274,26 @@ std::uint32_t RecollectionTree::allocateBlock(std::uint32_t capacity)
         freePoolEntries_ -= capacity;
         return start;
     }
-    const std::size_t start = childPool_.size();
+    const std::size_t start = childPoolSize_;
     if (start + capacity >= kNone)
         throw EOutOfResources();
-    childPool_.resize(start + capacity);
+    if (start + capacity > childPoolBlock_.size() / sizeof(NodeId))
+        growChildPool(start + capacity);
+    childPoolSize_ = start + capacity;
     return static_cast<std::uint32_t>(start);
+}
+
+void RecollectionTree::growChildPool(std::size_t atLeast)
+{
+    const std::size_t capacity = childPoolBlock_.size() / sizeof(NodeId);
+    std::size_t bytes = std::max(atLeast, capacity + std::max(capacity / 2, kMinChildPoolGrowth)) * sizeof(NodeId);
+    if (bytes >= kGrowByHugePagesFrom)
+        bytes = LargeBlock::roundUpToHugePages(bytes);
+    LargeBlock grown(bytes);
+    if (childPoolSize_)
+        std::memcpy(grown.data(), childPool_, childPoolSize_ * sizeof(NodeId));
+    childPoolBlock_ = std::move(grown);
+    childPool_ = reinterpret_cast<NodeId*>(childPoolBlock_.data());
 }
 
 void RecollectionTree::releaseBlock(ChildList& list)
@@ -246,21 +325,28 @@ void RecollectionTree::openTextChunk(std::size_t atLeast)
     // The rest of the current chunk is given up; compaction gets it back if
     // that ever adds up.
     while (textChunksInUse_ < textChunks_.size()) {
-        const TextChunk& kept = textChunks_[textChunksInUse_++];
-        textAllocated_ += kept.size;
-        if (kept.size >= atLeast) {
-            textCursor_ = kept.bytes.get();
-            textRoom_ = kept.size;
+        const LargeBlock& kept = textChunks_[textChunksInUse_++];
+        textAllocated_ += kept.size();
+        if (kept.size() >= atLeast) {
+            textCursor_ = kept.data();
+            textRoom_ = kept.size();
             return;
         }
     }
-    const std::size_t size = std::max(atLeast, std::clamp(textAllocated_ / 8, kMinTextChunk, kMaxTextChunk));
-    textChunks_.reserve(textChunks_.size() + 1);
-    textChunks_.push_back(TextChunk{std::make_unique_for_overwrite<char[]>(size), size});
+    const std::size_t size = textAllocated_ >= kGrowByHugePagesFrom
+        ? LargeBlock::roundUpToHugePages(std::max(atLeast, textAllocated_ / 8))
+        : std::max(atLeast, std::clamp(textAllocated_ / 8, kMinTextChunk, kMaxTextChunk));
+    addTextChunk(size);
     ++textChunksInUse_;
     textAllocated_ += size;
-    textCursor_ = textChunks_.back().bytes.get();
+    textCursor_ = textChunks_.back().data();
     textRoom_ = size;
+}
+
+void RecollectionTree::addTextChunk(std::size_t size)
+{
+    textChunks_.reserve(textChunks_.size() + 1);
+    textChunks_.emplace_back(size);
 }
 
 void RecollectionTree::releaseSubtree(NodeId top)
@@ -304,11 +390,12 @@ void RecollectionTree::empty(bool keepStorage) noexcept
     textRoom_ = 0;
     textAllocated_ = 0;
     liveTextBytes_ = 0;
-    if (keepStorage) {
-        childPool_.clear();
-    } else {
+    childPoolSize_ = 0;
+    if (!keepStorage) {
         nodeChunks_.clear();
-        std::vector<NodeId>().swap(childPool_);
+        nodeSlabs_.clear();
+        childPoolBlock_ = LargeBlock();
+        childPool_ = nullptr;
         textChunks_.clear();
     }
 }
@@ -330,7 +417,7 @@ void RecollectionTree::compactIfWasteful() noexcept
         const std::size_t textWaste = textAllocated_ - textRoom_ - liveTextBytes_;
         if (textWaste > liveTextBytes_ && textWaste > kTextWasteSlack)
             compactText();
-        const std::size_t poolInUse = childPool_.size() - freePoolEntries_;
+        const std::size_t poolInUse = childPoolSize_ - freePoolEntries_;
         if (freePoolEntries_ > poolInUse && freePoolEntries_ > kPoolWasteSlack)
             compactChildPool();
     } catch (const std::bad_alloc&) {
@@ -339,10 +426,10 @@ void RecollectionTree::compactIfWasteful() noexcept
 
 void RecollectionTree::compactText()
 {
-    std::vector<TextChunk> chunks;
+    std::vector<LargeBlock> chunks;
     chunks.reserve(1);
-    chunks.push_back(TextChunk{std::make_unique_for_overwrite<char[]>(liveTextBytes_), liveTextBytes_});
-    char* out = chunks.back().bytes.get();
+    chunks.emplace_back(liveTextBytes_);
+    char* out = chunks.back().data();
     forEachNode([&out](Node& n) {
         if (n.textLength == 0)
             return;
@@ -365,24 +452,26 @@ void RecollectionTree::compactChildPool()
     std::size_t needed = neededFor(roots_);
     forEachNode([&](Node& n) { needed += neededFor(n.children); });
 
-    std::vector<NodeId> pool;
-    pool.reserve(needed);
+    LargeBlock block(needed * sizeof(NodeId));
+    NodeId* const pool = reinterpret_cast<NodeId*>(block.data());
+    std::size_t used = 0;
     auto move = [&](ChildList& list) {
         if (list.count == 0) {
             list = ChildList{};
             return;
         }
-        const auto start = static_cast<std::uint32_t>(pool.size());
-        pool.insert(pool.end(), childPool_.begin() + list.start,
-                    childPool_.begin() + list.start + list.count);
+        const auto start = static_cast<std::uint32_t>(used);
+        std::copy_n(childPool_ + list.start, list.count, pool + start);
         const auto capacity = std::bit_ceil(list.count);
-        pool.resize(start + capacity);
+        used += capacity;
         list.start = start;
         list.capacity = capacity;
     };
     move(roots_);
     forEachNode([&](Node& n) { move(n.children); });
-    childPool_.swap(pool);
+    childPoolBlock_ = std::move(block);
+    childPool_ = pool;
+    childPoolSize_ = used;
     freeBlocks_.fill(kNone);
     freePoolEntries_ = 0;
 }

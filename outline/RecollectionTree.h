@@ -3,11 +3,12 @@
 // Windows-1251 text and ordered children; the roots are ordered too.
 // Nothing here recurses over depth, so any depth is safe.
 
+#include "LargeBlocks.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,11 @@ public:
     void endBatch();
 
 private:
+    // The reader knows roughly how big the tree will be and sizes the
+    // storage once, in large blocks, instead of growing it step by step.
+    friend void ReadOutline(RecollectionTree& tree, std::string_view bytes);
+    void reserve(std::size_t nodes, std::size_t roots, std::size_t textBytes) noexcept;
+
     // A node's children (or the roots): a block of `capacity` ids in
     // childPool_, the first `count` of them in use. Capacities are powers of
     // two so freed blocks can be reused by size class.
@@ -81,7 +87,7 @@ private:
         std::uint32_t capacity;
     };
     struct Node {
-        char* text;  // textLength bytes in textChunks_
+        char* text;  // textLength bytes in one of textChunks_
         std::uint32_t textLength;
         NodeId parent;
         std::uint32_t row;  // position in the parent's list; next free slot when free
@@ -89,6 +95,7 @@ private:
     };
     static constexpr unsigned kNodeChunkBits = 10;
     static constexpr std::size_t kNodeChunkSize = std::size_t{1} << kNodeChunkBits;
+    static constexpr std::size_t kNodeChunkBytes = kNodeChunkSize * sizeof(Node);
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
     Node& node(NodeId id) { return nodeChunks_[id >> kNodeChunkBits][id & (kNodeChunkSize - 1)]; }
@@ -97,12 +104,16 @@ private:
     const ChildList& listOf(NodeId parent) const { return parent == NoNode ? roots_ : node(parent).children; }
 
     void ensureFreeSlot();
+    void addNodeChunks(std::size_t chunks);
     void ensureRoomForChild(ChildList& list);
+    void moveToBlock(ChildList& list, std::uint32_t capacity);
     std::uint32_t allocateBlock(std::uint32_t capacity);
+    void growChildPool(std::size_t atLeast);
     void releaseBlock(ChildList& list);
     char* storeText(std::string_view text);
     void releaseSubtree(NodeId top);
     void openTextChunk(std::size_t atLeast);
+    void addTextChunk(std::size_t size);
     void empty(bool keepStorage) noexcept;
     void compactIfWasteful() noexcept;
     void compactChildPool();
@@ -110,24 +121,24 @@ private:
     template <class Visit> void forEachNode(Visit visit);
     bool notifying() const { return observer_ != nullptr && batchDepth_ == 0; }
 
-    std::vector<std::unique_ptr<Node[]>> nodeChunks_;
+    // Chunks of kNodeChunkSize slots each, cut from the slabs.
+    std::vector<Node*> nodeChunks_;
+    std::vector<LargeBlock> nodeSlabs_;
     std::size_t slotsUsed_ = 0;  // slots handed out so far, live or free
     NodeId freeSlot_ = kNone;  // chained through Node::row
     std::size_t count_ = 0;
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
 
     ChildList roots_{};
-    std::vector<NodeId> childPool_;
+    LargeBlock childPoolBlock_;
+    NodeId* childPool_ = nullptr;  // the ids in childPoolBlock_
+    std::size_t childPoolSize_ = 0;  // entries handed out to blocks, live or free
     std::array<std::uint32_t, 33> freeBlocks_;  // per log2(capacity), chained through the block's first entry
     std::size_t freePoolEntries_ = 0;
 
-    struct TextChunk {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size;
-    };
     // Chunks before textChunksInUse_ hold texts; the rest are kept from
-    // before a clear(), for the next texts.
-    std::vector<TextChunk> textChunks_;
+    // before a clear() or made ready by reserve(), for the next texts.
+    std::vector<LargeBlock> textChunks_;
     std::size_t textChunksInUse_ = 0;
     char* textCursor_ = nullptr;
     std::size_t textRoom_ = 0;

@@ -3,6 +3,7 @@
 //
 //   outline_bench --benchmark_counters_tabular=true
 
+#include "LargeBlocks.h"
 #include "OutlineFile.h"
 #include "OutlineReader.h"
 #include "OutlineWriter.h"
@@ -28,10 +29,11 @@ const std::string& outlineOf(std::size_t nodes)
     return it->second;
 }
 
+// The heap, and the large blocks the tree maps outside it for huge pages.
 std::size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + LargeBlock::bytesOutsideHeap();
 }
 
 std::size_t textBytes(const RecollectionTree& tree)
