@@ -6,7 +6,11 @@
 #include "SmallStack.h"
 #include "TreeText.h"
 
+#include "LargeBlocks.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using treetext::build;
 using treetext::dump;
@@ -225,4 +229,95 @@ TEST(OutlineFormat, DeepChainRoundTripsWithoutADeepStack)
         EXPECT_EQ(back.count(), depth);
         EXPECT_EQ(WriteOutline(back), bytes);
     }, 128 * 1024);
+}
+
+namespace {
+
+// Some 230k nodes in the shapes that stress the tree's storage: 60k roots,
+// one node with 70k children, a random walk over 40 levels, and texts from
+// empty to a few kilobytes. The tree is the same whatever `lineEnd` and
+// `indent`; with "\r\n" and '\t' the bytes are what the writer gives.
+std::string bigOutline(std::string_view lineEnd, char indent)
+{
+    std::mt19937 random(7);
+    std::string out;
+    auto line = [&](std::size_t level, std::size_t textLength) {
+        out.append(level, indent);
+        for (std::size_t i = 0; i < textLength; ++i)
+            out += static_cast<char>(0xC0 + random() % 64);  // Cyrillic letters
+        out += lineEnd;
+    };
+    auto someLength = [&]() -> std::size_t {
+        const unsigned kind = random() % 100;
+        return kind == 0 ? 1000 + random() % 3000 : kind < 5 ? 0 : 1 + random() % 24;
+    };
+    for (int i = 0; i < 60000; ++i) {
+        line(0, someLength());
+        if (i % 10 == 0)
+            line(1, someLength());
+    }
+    line(0, 4);
+    for (int i = 0; i < 70000; ++i)
+        line(1, someLength());
+    std::size_t level = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const unsigned step = random() % 100;
+        if (step < 40 && level < 40)
+            ++level;
+        else if (step >= 70 && level > 0)
+            level -= 1 + random() % level;
+        line(level, someLength());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(OutlineFormat, BigOutlinesReadRightIntoNewAndReusedTrees)
+{
+    // The reader sizes the tree's storage from a quick look at the bytes;
+    // the look is off for lone CRs (fewer lines seen) and space indentation
+    // (more text seen), and a tree kept from an earlier read already has
+    // storage. None of that may show in the tree.
+    const std::string canonical = bigOutline("\r\n", '\t');
+    auto tree = std::make_unique<RecollectionTree>();
+    ReadOutline(*tree, canonical);
+    ASSERT_EQ(treetext::structureProblem(*tree), "");
+    ASSERT_EQ(WriteOutline(*tree), canonical);
+    const std::size_t nodes = tree->count();
+
+    for (const auto& [lineEnd, indent] : {std::pair{"\r", ' '}, std::pair{"\n", '\t'}, std::pair{"\r\n", ' '}}) {
+        SCOPED_TRACE(std::string("line end ") + (lineEnd[0] == '\r' ? "CR" : "LF") + ", indent " + (indent == ' ' ? "space" : "tab"));
+        ReadOutline(*tree, bigOutline(lineEnd, indent));
+        ASSERT_EQ(tree->count(), nodes);
+        ASSERT_EQ(WriteOutline(*tree), canonical);
+    }
+
+    // From a small tree to the big one again, and on with edits past what
+    // the read asked for.
+    ReadOutline(*tree, "a\r\n\tb\r\n");
+    ASSERT_EQ(dump(*tree), "a\n  b\n");
+    ReadOutline(*tree, canonical);
+    const NodeId wide = tree->child(NoNode, 60000);
+    ASSERT_EQ(tree->childCount(wide), 70000u);
+    auto addedText = [](int i) { return std::string(i % 50, static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < 100000; ++i)
+        tree->appendChild(i % 2 ? wide : NoNode, addedText(i));
+    ASSERT_EQ(tree->childCount(wide), 120000u);
+    EXPECT_EQ(tree->text(tree->child(wide, 119999)), addedText(99999));
+    tree->remove(tree->firstRoot());  // with its one child
+    tree->remove(wide);
+    EXPECT_EQ(treetext::structureProblem(*tree), "");
+    EXPECT_EQ(tree->count(), nodes + 100000 - 2 - 120001);
+    EXPECT_EQ(tree->text(tree->child(NoNode, tree->childCount(NoNode) - 1)), addedText(99998));
+}
+
+TEST(OutlineFormat, ReadTakesNoStoragePastTheNulThatEndsTheText)
+{
+    // Whatever follows a NUL is no part of the outline, however much of it.
+    const std::size_t before = LargeBlock::bytesOutsideHeap();
+    RecollectionTree tree;
+    ReadOutline(tree, "a\r\n\0"s + bigOutline("\r\n", '\t'));
+    EXPECT_EQ(dump(tree), "a\n");
+    EXPECT_EQ(LargeBlock::bytesOutsideHeap(), before);
 }
