@@ -139,31 +139,14 @@ private:
     std::string name_;  // empty while the file has no name
 };
 
-// Gathers small writes into large ones and checks that each is taken whole.
-class FileSink : public ByteSink {
+// Writes to the file and checks that each write is taken whole.
+class FileSink : public BufferedSink {
 public:
-    FileSink(int fd, const fs::path& path) : fd_(fd), path_(path) { buffer_.reserve(kBufferSize); }
-
-    void write(std::string_view bytes) override
-    {
-        if (buffer_.size() + bytes.size() > kBufferSize)
-            flush();
-        if (bytes.size() >= kBufferSize)
-            writeAll(bytes);
-        else
-            buffer_ += bytes;
-    }
-
-    void flush()
-    {
-        writeAll(buffer_);
-        buffer_.clear();
-    }
+    FileSink(int fd, const fs::path& path) : fd_(fd), path_(path) {}
 
 private:
-    static constexpr std::size_t kBufferSize = 256 * 1024;
 
-    void writeAll(std::string_view bytes)
+    void writeAll(std::string_view bytes) override
     {
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
@@ -177,7 +160,6 @@ private:
 
     int fd_;
     const fs::path& path_;
-    std::string buffer_;
 };
 
 }  // namespace

@@ -211,32 +211,15 @@ private:
     bool deleteOnClose_ = false;
 };
 
-// Gathers small writes into large ones and checks that each is taken whole.
-class FileSink : public ByteSink {
+// Writes to the file and checks that each write is taken whole.
+class FileSink : public BufferedSink {
 public:
-    FileSink(HANDLE file, const fs::path& path) : file_(file), path_(path) { buffer_.reserve(kBufferSize); }
-
-    void write(std::string_view bytes) override
-    {
-        if (buffer_.size() + bytes.size() > kBufferSize)
-            flush();
-        if (bytes.size() >= kBufferSize)
-            writeAll(bytes);
-        else
-            buffer_ += bytes;
-    }
-
-    void flush()
-    {
-        writeAll(buffer_);
-        buffer_.clear();
-    }
+    FileSink(HANDLE file, const fs::path& path) : file_(file), path_(path) {}
 
 private:
-    static constexpr std::size_t kBufferSize = 256 * 1024;
     static constexpr std::size_t kLargestWrite = 1u << 30;  // WriteFile counts in 32 bits
 
-    void writeAll(std::string_view bytes)
+    void writeAll(std::string_view bytes) override
     {
         while (!bytes.empty()) {
             const DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
@@ -249,7 +232,6 @@ private:
 
     HANDLE file_;
     const fs::path& path_;
-    std::string buffer_;
 };
 
 // Gives the new file the attributes and creation time of the one it is to

@@ -370,8 +370,8 @@ private:
 
 TEST(RecollectionTree, RandomEditsMatchAPlainModel)
 {
-    for (unsigned seed = 1; seed <= 4; ++seed) {
-        std::mt19937 random(seed);
+    for (unsigned run = 1; run <= 4; ++run) {
+        std::mt19937 random(run);
         auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
         auto someText = [&] {
             // Mostly short texts, some long enough to fill text storage fast.
@@ -401,8 +401,8 @@ TEST(RecollectionTree, RandomEditsMatchAPlainModel)
                 model.clear();
             }
             if (step % 50 == 0 || action >= 75) {
-                ASSERT_EQ(dump(tree), model.dump()) << "seed " << seed << " step " << step;
-                ASSERT_EQ(structureProblem(tree), "") << "seed " << seed << " step " << step;
+                ASSERT_EQ(dump(tree), model.dump()) << "run " << run << " step " << step;
+                ASSERT_EQ(structureProblem(tree), "") << "run " << run << " step " << step;
             }
         }
     }
