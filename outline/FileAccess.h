@@ -7,6 +7,7 @@
 // Error messages name the path exactly as passed.
 
 #include "ByteSink.h"
+#include "LargeBlocks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +26,7 @@ public:
 
     /// Every byte of the file. Throws EFReadError when reading fails or the
     /// file does not fit in memory.
-    std::string readAll();
+    ByteBuffer readAll();
 
 private:
     std::filesystem::path path_;

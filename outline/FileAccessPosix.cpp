@@ -182,30 +182,28 @@ ExclusiveInputFile::~ExclusiveInputFile()
         ::close(static_cast<int>(handle_));
 }
 
-std::string ExclusiveInputFile::readAll()
+ByteBuffer ExclusiveInputFile::readAll()
 {
     const int fd = static_cast<int>(handle_);
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         cannotRead(path_);
-    std::string bytes;
+    ByteBuffer bytes;
     try {
         // One byte more than the size, so that reaching the end needs no extra allocation.
-        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-        std::size_t filled = 0;
+        bytes.reserveMore(static_cast<std::size_t>(info.st_size) + 1);
         for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(bytes.size() + bytes.size() / 2 + 4096);  // the file grew meanwhile
-            const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (bytes.room() == 0)
+                bytes.reserveMore(bytes.size() / 2 + 4096);  // the file grew meanwhile
+            const ssize_t got = ::read(fd, bytes.end(), bytes.room());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 cannotRead(path_);
             if (got == 0)
                 break;
-            filled += static_cast<std::size_t>(got);
+            bytes.grow(static_cast<std::size_t>(got));
         }
-        bytes.resize(filled);
     } catch (const std::bad_alloc&) {
         throw EFReadError("Not enough memory to open file " + path_.string());
     } catch (const std::length_error&) {

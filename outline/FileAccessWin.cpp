@@ -284,31 +284,29 @@ ExclusiveInputFile::~ExclusiveInputFile()
         ::CloseHandle(file);
 }
 
-std::string ExclusiveInputFile::readAll()
+ByteBuffer ExclusiveInputFile::readAll()
 {
     const HANDLE file = reinterpret_cast<HANDLE>(handle_);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0)
         cannotRead(path_);
-    std::string bytes;
+    ByteBuffer bytes;
     try {
-        if (static_cast<unsigned long long>(size.QuadPart) >= bytes.max_size())
+        if (static_cast<unsigned long long>(size.QuadPart) >= SIZE_MAX)
             throw std::length_error("file size");
         // One byte more than the size, so that reaching the end needs no extra allocation.
-        bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-        std::size_t filled = 0;
+        bytes.reserveMore(static_cast<std::size_t>(size.QuadPart) + 1);
         for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(bytes.size() + bytes.size() / 2 + 4096);  // the file grew meanwhile
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+            if (bytes.room() == 0)
+                bytes.reserveMore(bytes.size() / 2 + 4096);  // the file grew meanwhile
+            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.room(), 1u << 30));
             DWORD got = 0;
-            if (!::ReadFile(file, bytes.data() + filled, wanted, &got, nullptr))
+            if (!::ReadFile(file, bytes.end(), wanted, &got, nullptr))
                 cannotRead(path_);
             if (got == 0)
                 break;
-            filled += got;
+            bytes.grow(got);
         }
-        bytes.resize(filled);
     } catch (const std::bad_alloc&) {
         throw EFReadError("Not enough memory to open file " + utf8(path_));
     } catch (const std::length_error&) {

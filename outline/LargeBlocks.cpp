@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -105,4 +106,19 @@ void LargeBlock::release() noexcept
 std::size_t LargeBlock::bytesOutsideHeap() noexcept
 {
     return mappedBytes.load(std::memory_order_relaxed);
+}
+
+void ByteBuffer::reserveMore(std::size_t bytes)
+{
+    if (room() >= bytes)
+        return;
+    if (bytes > SIZE_MAX - size_)
+        throw std::bad_alloc();
+    std::size_t wanted = size_ + bytes;
+    if (wanted >= LargeBlock::kHugePage)
+        wanted = LargeBlock::roundUpToHugePages(wanted);
+    LargeBlock bigger(wanted);
+    if (size_ != 0)
+        std::memcpy(bigger.data(), block_.data(), size_);
+    block_ = std::move(bigger);
 }

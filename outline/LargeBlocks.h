@@ -43,3 +43,23 @@ private:
     std::size_t size_ = 0;
     bool mapped_ = false;  // straight from the system, not from the heap
 };
+
+/// A byte buffer that grows in large blocks, for reading a whole file in.
+class ByteBuffer {
+public:
+    std::size_t size() const { return size_; }
+    const char* data() const { return block_.data(); }
+
+    /// Makes room for at least `bytes` more bytes after the filled ones.
+    /// Throws std::bad_alloc.
+    void reserveMore(std::size_t bytes);
+    /// Free bytes after the filled ones, and where they start.
+    std::size_t room() const { return block_.size() - size_; }
+    char* end() { return block_.data() + size_; }
+    /// Counts `bytes` written at end() as filled.
+    void grow(std::size_t bytes) { size_ += bytes; }
+
+private:
+    LargeBlock block_;
+    std::size_t size_ = 0;
+};

@@ -14,6 +14,6 @@ void LoadOutlineFile(RecollectionTree& tree, const std::filesystem::path& path)
     ExclusiveInputFile file(path);
     // All bytes are in before the tree is touched, so a file that cannot be
     // read leaves the tree as it was.
-    const std::string bytes = file.readAll();
-    ReadOutline(tree, bytes);
+    const ByteBuffer bytes = file.readAll();
+    ReadOutline(tree, std::string_view(bytes.data(), bytes.size()));
 }

@@ -39,7 +39,8 @@ void save(const fs::path& path, const std::string& bytes)
 std::string load(const fs::path& path)
 {
     ExclusiveInputFile file(path);
-    return file.readAll();
+    const ByteBuffer bytes = file.readAll();
+    return std::string(bytes.data(), bytes.size());
 }
 
 std::string utf8(const fs::path& path)
@@ -151,7 +152,8 @@ TEST_F(FileAccessWin, ALoadedFileIsHeldUntilItIsLetGo)
         EXPECT_FALSE(reader.open());
         EXPECT_THROW(load(file), EFOpenError);
         EXPECT_THROW(save(file, kNewBytes), EFCreateError);
-        EXPECT_EQ(held.readAll(), kOldBytes);
+        const ByteBuffer read = held.readAll();
+        EXPECT_EQ(std::string_view(read.data(), read.size()), kOldBytes);
     }
     save(file, kNewBytes);
     EXPECT_EQ(load(file), kNewBytes);
