@@ -42,3 +42,22 @@ TEST(LargeBlock, EveryByteIsUsableAndTheMappedOnesAreAccountedAndGivenBack)
     }
     EXPECT_EQ(LargeBlock(0).data(), nullptr);
 }
+
+TEST(ByteBuffer, GrowingKeepsTheFilledBytesAcrossHugePageSizes)
+{
+    ByteBuffer buffer;
+    std::size_t written = 0;
+    // Steps that cross the huge-page size in both small and large jumps.
+    for (const std::size_t step : {std::size_t{1}, std::size_t{4095}, LargeBlock::kHugePage - 7, std::size_t{100},
+                                   LargeBlock::kHugePage + 3}) {
+        buffer.reserveMore(step);
+        ASSERT_GE(buffer.room(), step);
+        for (std::size_t i = 0; i < step; ++i)
+            buffer.end()[i] = static_cast<char>((written + i) * 31 % 251);
+        buffer.grow(step);
+        written += step;
+    }
+    ASSERT_EQ(buffer.size(), written);
+    for (std::size_t i = 0; i < written; ++i)
+        ASSERT_EQ(buffer.data()[i], static_cast<char>(i * 31 % 251)) << "byte " << i;
+}
