@@ -15,17 +15,6 @@
 
 namespace {
 
-class BatchScope {
-public:
-    explicit BatchScope(RecollectionTree& tree) : tree_(tree) { tree_.beginBatch(); }
-    ~BatchScope() { tree_.endBatch(); }
-    BatchScope(const BatchScope&) = delete;
-    BatchScope& operator=(const BatchScope&) = delete;
-
-private:
-    RecollectionTree& tree_;
-};
-
 // The first CR, LF or NUL from p on, or end. Looks at eight bytes at a time:
 // this scan is most of the reader's work.
 const char* findLineStop(const char* p, const char* end)
@@ -132,7 +121,7 @@ OutlineSize measureOutline(const char* const begin, const char* const end)
 
 void ReadOutline(RecollectionTree& tree, std::string_view bytes)
 {
-    BatchScope batch(tree);
+    TreeBatch batch(tree);
     tree.clear();
     const OutlineSize size = measureOutline(bytes.data(), bytes.data() + bytes.size());
     tree.reserve(size.lines, size.roots, size.textBytes);

@@ -172,3 +172,16 @@ inline NodeId RecollectionTree::child(NodeId parent, std::size_t row) const
 }
 
 inline std::size_t RecollectionTree::row(NodeId node) const { return this->node(node).row; }
+
+/// Holds a batch open for a scope; the batch ends also when the scope is
+/// left by an exception.
+class TreeBatch {
+public:
+    explicit TreeBatch(RecollectionTree& tree) : tree_(tree) { tree_.beginBatch(); }
+    ~TreeBatch() { tree_.endBatch(); }
+    TreeBatch(const TreeBatch&) = delete;
+    TreeBatch& operator=(const TreeBatch&) = delete;
+
+private:
+    RecollectionTree& tree_;
+};

@@ -13,11 +13,7 @@ void placeForTreeStage(QWidget* window) {
 }
 
 void appendListAsRoots(RecollectionTree& tree, const SphereList& list) {
-    struct Batch {
-        RecollectionTree& tree;
-        explicit Batch(RecollectionTree& t) : tree(t) { tree.beginBatch(); }
-        ~Batch() { tree.endBatch(); }
-    } batch(tree);
+    TreeBatch batch(tree);
     const int rows = list.count();
     for (int i = 0; i < rows; ++i)
         tree.appendRoot(list.rowText(i));
