@@ -3,10 +3,10 @@
 // (which reads back as indentation), writing the tree and reading the
 // result must give the same tree again.
 
-#include "Errors.h"
-#include "OutlineReader.h"
-#include "OutlineWriter.h"
-#include "RecollectionTree.h"
+#include "outline/Errors.h"
+#include "outline/OutlineReader.h"
+#include "outline/OutlineWriter.h"
+#include "outline/RecollectionTree.h"
 
 #include <cstdint>
 #include <cstdio>

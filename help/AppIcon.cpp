@@ -1,6 +1,6 @@
-#include "AppIcon.h"
+#include "help/AppIcon.h"
 
-#include "ProgramResources.h"
+#include "help/ProgramResources.h"
 
 QIcon applicationIcon() {
     loadProgramResources();

@@ -1,6 +1,6 @@
-#include "PracticeText.h"
+#include "help/PracticeText.h"
 
-#include "ProgramResources.h"
+#include "help/ProgramResources.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ProgramResources.h"
+#include "help/ProgramResources.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "TForm3.h"
+#include "help/TForm3.h"
 
-#include "ProgramFont.h"
-#include "ProgramResources.h"
-#include "TransparentPicture.h"
+#include "base/ProgramFont.h"
+#include "help/ProgramResources.h"
+#include "help/TransparentPicture.h"
 #include "ui_TForm3.h"
 
 #include <QPixmap>

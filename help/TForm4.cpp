@@ -1,6 +1,6 @@
-#include "TForm4.h"
+#include "help/TForm4.h"
 
-#include "PracticeText.h"
+#include "help/PracticeText.h"
 #include "ui_TForm4.h"
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm4>()) {

@@ -1,4 +1,4 @@
-#include "TransparentPicture.h"
+#include "help/TransparentPicture.h"
 
 QImage withTransparentGround(const QImage& picture) {
     if (picture.isNull())

@@ -1,8 +1,8 @@
-#include "ListBoxSphereList.h"
+#include "list/ListBoxSphereList.h"
 
-#include "Cp1251Input.h"
-#include "Errors.h"
-#include "ListErrors.h"
+#include "base/Cp1251Input.h"
+#include "outline/Errors.h"
+#include "list/ListErrors.h"
 
 #include <QListWidget>
 #include <QStyledItemDelegate>

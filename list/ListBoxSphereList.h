@@ -1,7 +1,7 @@
 #pragma once
 // The sphere list shown in the list page's list box.
 
-#include "SphereList.h"
+#include "list/SphereList.h"
 
 #include <cstddef>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "MemorySphereList.h"
+#include "list/MemorySphereList.h"
 
-#include "Errors.h"
-#include "ListErrors.h"
+#include "outline/Errors.h"
+#include "list/ListErrors.h"
 
 int MemorySphereList::count() const {
     return static_cast<int>(rows_.size());

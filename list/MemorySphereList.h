@@ -2,7 +2,7 @@
 // A sphere list held in memory: the plain model of the list's behaviour,
 // used where no window is needed.
 
-#include "SphereList.h"
+#include "list/SphereList.h"
 
 #include <cstddef>
 #include <limits>

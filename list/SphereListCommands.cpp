@@ -1,6 +1,6 @@
-#include "SphereListCommands.h"
+#include "list/SphereListCommands.h"
 
-#include "SphereList.h"
+#include "list/SphereList.h"
 
 namespace {
 

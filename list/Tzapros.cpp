@@ -1,10 +1,10 @@
-#include "Tzapros.h"
+#include "list/Tzapros.h"
 
-#include "ButtonKeys.h"
-#include "Cp1251Input.h"
-#include "ErrorHandler.h"
-#include "SphereList.h"
-#include "WindowPlacement.h"
+#include "base/ButtonKeys.h"
+#include "base/Cp1251Input.h"
+#include "base/ErrorHandler.h"
+#include "list/SphereList.h"
+#include "base/WindowPlacement.h"
 #include "ui_Tzapros.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Cp1251.h"
+#include "outline/Cp1251.h"
 
 #include <array>
 

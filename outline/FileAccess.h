@@ -6,8 +6,8 @@
 // earlier file whole.
 // Error messages name the path exactly as passed.
 
-#include "ByteSink.h"
-#include "LargeBlocks.h"
+#include "outline/ByteSink.h"
+#include "outline/LargeBlocks.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "FileAccess.h"
+#include "outline/FileAccess.h"
 
-#include "Errors.h"
+#include "outline/Errors.h"
 
 #include <atomic>
 #include <cerrno>

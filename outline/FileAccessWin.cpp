@@ -1,6 +1,6 @@
-#include "FileAccess.h"
+#include "outline/FileAccess.h"
 
-#include "Errors.h"
+#include "outline/Errors.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

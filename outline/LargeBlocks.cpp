@@ -1,4 +1,4 @@
-#include "LargeBlocks.h"
+#include "outline/LargeBlocks.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "OutlineFile.h"
+#include "outline/OutlineFile.h"
 
-#include "FileAccess.h"
-#include "OutlineReader.h"
-#include "OutlineWriter.h"
+#include "outline/FileAccess.h"
+#include "outline/OutlineReader.h"
+#include "outline/OutlineWriter.h"
 
 void SaveOutlineFile(const RecollectionTree& tree, const std::filesystem::path& path)
 {

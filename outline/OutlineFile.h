@@ -1,7 +1,7 @@
 #pragma once
 // Outline files: the recollection tree saved to and loaded from disk.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "OutlineReader.h"
+#include "outline/OutlineReader.h"
 
-#include "Cp1251.h"
-#include "Errors.h"
+#include "outline/Cp1251.h"
+#include "outline/Errors.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 // lone CR; a NUL byte ends the whole text. The tree's observer hears one
 // batch for the whole read, ended also when the read fails.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "OutlineWriter.h"
+#include "outline/OutlineWriter.h"
 
 void WriteOutline(const RecollectionTree& tree, ByteSink& out)
 {

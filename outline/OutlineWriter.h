@@ -3,8 +3,8 @@
 // pre-order, a TAB per level, the text's bytes unchanged, CR LF after every
 // line. An empty tree gives no bytes.
 
-#include "ByteSink.h"
-#include "RecollectionTree.h"
+#include "outline/ByteSink.h"
+#include "outline/RecollectionTree.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
-#include "Errors.h"
+#include "outline/Errors.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // Windows-1251 text and ordered children; the roots are ordered too.
 // Nothing here recurses over depth, so any depth is safe.
 
-#include "LargeBlocks.h"
+#include "outline/LargeBlocks.h"
 
 #include <array>
 #include <cstddef>

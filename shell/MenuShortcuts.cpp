@@ -1,4 +1,4 @@
-#include "MenuShortcuts.h"
+#include "shell/MenuShortcuts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The main window's passage and tree-page handlers.
-#include "TForm1.h"
+#include "shell/TForm1.h"
 
-#include "ErrorHandler.h"
-#include "ListBoxSphereList.h"
-#include "Passage.h"
-#include "RecollectionView.h"
-#include "Stage.h"
-#include "TreeStage.h"
+#include "base/ErrorHandler.h"
+#include "list/ListBoxSphereList.h"
+#include "tree/Passage.h"
+#include "tree/RecollectionView.h"
+#include "base/Stage.h"
+#include "tree/TreeStage.h"
 #include "ui_TForm1.h"
 
 #include <QAction>

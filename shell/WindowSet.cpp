@@ -1,10 +1,10 @@
-#include "WindowSet.h"
+#include "shell/WindowSet.h"
 
-#include "TForm1.h"
-#include "TForm3.h"
-#include "TForm4.h"
-#include "Tzapros.h"
-#include "ListBoxSphereList.h"
+#include "shell/TForm1.h"
+#include "help/TForm3.h"
+#include "help/TForm4.h"
+#include "list/Tzapros.h"
+#include "list/ListBoxSphereList.h"
 
 TForm1* Form1 = nullptr;
 Tzapros* zapros = nullptr;

@@ -1,10 +1,10 @@
 // Taldrin: prepares the list for reviewing one's past in reverse order.
-#include "GuardedApplication.h"
-#include "Messages.h"
-#include "ProgramFont.h"
-#include "TForm1.h"
-#include "WindowSet.h"
-#include "AppIcon.h"
+#include "base/GuardedApplication.h"
+#include "base/Messages.h"
+#include "base/ProgramFont.h"
+#include "shell/TForm1.h"
+#include "shell/WindowSet.h"
+#include "help/AppIcon.h"
 
 #include <cstdio>
 #include <cstdlib>

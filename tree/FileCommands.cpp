@@ -1,9 +1,9 @@
-#include "FileCommands.h"
+#include "tree/FileCommands.h"
 
-#include "FileDialogs.h"
-#include "Messages.h"
-#include "OutlineFile.h"
-#include "Stage.h"
+#include "tree/FileDialogs.h"
+#include "base/Messages.h"
+#include "outline/OutlineFile.h"
+#include "base/Stage.h"
 
 FileCommands::FileCommands(RecollectionTree& tree, FileDialogs& dialogs) : tree_(tree), dialogs_(&dialogs) {}
 

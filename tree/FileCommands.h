@@ -3,7 +3,7 @@
 // and save it into one. Both refuse while the sphere list is being built.
 // Failures of the file operations pass on to the caller unchanged.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <QString>
 

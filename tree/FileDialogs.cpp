@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "tree/FileDialogs.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
-#include "Passage.h"
+#include "tree/Passage.h"
 
-#include "SphereList.h"
-#include "WindowPlacement.h"
+#include "list/SphereList.h"
+#include "base/WindowPlacement.h"
 
 #include <QWidget>
 

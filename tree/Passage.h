@@ -2,7 +2,7 @@
 // The steps of the passage from the list page to the tree page that need
 // no knowledge of the main window's controls.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <QSize>
 

@@ -1,7 +1,7 @@
-#include "RecollectionModel.h"
+#include "tree/RecollectionModel.h"
 
-#include "Cp1251.h"
-#include "Cp1251Input.h"
+#include "outline/Cp1251.h"
+#include "base/Cp1251Input.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // (a command, a file load) reaches the view as exactly the rows it touched,
 // and a batch (a load, a clear) as one reset.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <QAbstractItemModel>
 

@@ -1,7 +1,7 @@
-#include "RecollectionView.h"
+#include "tree/RecollectionView.h"
 
-#include "Cp1251Input.h"
-#include "RecollectionModel.h"
+#include "base/Cp1251Input.h"
+#include "tree/RecollectionModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -6,7 +6,7 @@
 // keyboard, at the selected node, and edits a node's text in place under
 // the Windows-1251 rule.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <QTreeView>
 

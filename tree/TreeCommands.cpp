@@ -1,4 +1,4 @@
-#include "TreeCommands.h"
+#include "tree/TreeCommands.h"
 
 const std::string_view kNewRootText = "\xCD\xCE\xC2\xDB\xC9";
 const std::string_view kNewSubItemText = "\xCD\xEE\xE2\xFB\xE9";

@@ -2,7 +2,7 @@
 // The tree's editing commands on the tree itself, apart from any view:
 // what each adds or removes, given the selected node (NoNode for none).
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <string_view>
 

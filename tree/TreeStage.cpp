@@ -1,11 +1,11 @@
-#include "TreeStage.h"
+#include "tree/TreeStage.h"
 
-#include "FileCommands.h"
-#include "FileDialogs.h"
-#include "Passage.h"
-#include "RecollectionModel.h"
-#include "RecollectionView.h"
-#include "TreeCommands.h"
+#include "tree/FileCommands.h"
+#include "tree/FileDialogs.h"
+#include "tree/Passage.h"
+#include "tree/RecollectionModel.h"
+#include "tree/RecollectionView.h"
+#include "tree/TreeCommands.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // view, the context menu PopupMenu1 with its four commands, and the file
 // commands. The main window owns one and delegates its handlers to it.
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <memory>
 

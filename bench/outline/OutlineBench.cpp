@@ -3,12 +3,12 @@
 //
 //   outline_bench --benchmark_counters_tabular=true
 
-#include "LargeBlocks.h"
-#include "OutlineFile.h"
-#include "OutlineReader.h"
-#include "OutlineWriter.h"
-#include "RealisticOutline.h"
-#include "RecollectionTree.h"
+#include "outline/LargeBlocks.h"
+#include "outline/OutlineFile.h"
+#include "outline/OutlineReader.h"
+#include "outline/OutlineWriter.h"
+#include "bench/outline/RealisticOutline.h"
+#include "outline/RecollectionTree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "RealisticOutline.h"
+#include "bench/outline/RealisticOutline.h"
 
-#include "Cp1251.h"
+#include "outline/Cp1251.h"
 
 #include <array>
 #include <random>

@@ -1,7 +1,7 @@
-#include "HelpTestSupport.h"
+#include "tests/help/HelpTestSupport.h"
 
-#include "ProgramFont.h"
-#include "ProgramResources.h"
+#include "base/ProgramFont.h"
+#include "help/ProgramResources.h"
 
 #include <QApplication>
 #include <QFile>

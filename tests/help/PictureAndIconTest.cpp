@@ -1,8 +1,8 @@
 // The picture of the about-the-program window and the application icon, as
 // files and as Qt loads them.
-#include "AppIcon.h"
-#include "HelpTestSupport.h"
-#include "TransparentPicture.h"
+#include "help/AppIcon.h"
+#include "tests/help/HelpTestSupport.h"
+#include "help/TransparentPicture.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The entry dialog driven with real keys and clicks.
-#include "MemorySphereList.h"
-#include "ModalBoxes.h"
-#include "ProgramFont.h"
-#include "Tzapros.h"
-#include "UserInput.h"
+#include "list/MemorySphereList.h"
+#include "tests/support/ModalBoxes.h"
+#include "base/ProgramFont.h"
+#include "list/Tzapros.h"
+#include "tests/support/UserInput.h"
 #include "ui_Tzapros.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "tests/outline/ChildProcess.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,7 @@
 // File access on Windows: share modes, ReplaceFileW and the refusals.
-#include "FileAccess.h"
+#include "outline/FileAccess.h"
 
-#include "Errors.h"
+#include "outline/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LargeBlocks.h"
+#include "outline/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 

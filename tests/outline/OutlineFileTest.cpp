@@ -1,8 +1,8 @@
-#include "OutlineFile.h"
+#include "outline/OutlineFile.h"
 
-#include "ChildProcess.h"
-#include "Errors.h"
-#include "TreeText.h"
+#include "tests/outline/ChildProcess.h"
+#include "outline/Errors.h"
+#include "tests/outline/TreeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "OutlineReader.h"
-#include "OutlineWriter.h"
+#include "outline/OutlineReader.h"
+#include "outline/OutlineWriter.h"
 
-#include "Cp1251.h"
-#include "Errors.h"
-#include "SmallStack.h"
-#include "TreeText.h"
+#include "outline/Cp1251.h"
+#include "outline/Errors.h"
+#include "tests/outline/SmallStack.h"
+#include "tests/outline/TreeText.h"
 
-#include "LargeBlocks.h"
+#include "outline/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
-#include "Errors.h"
-#include "SmallStack.h"
-#include "TreeText.h"
+#include "outline/Errors.h"
+#include "tests/outline/SmallStack.h"
+#include "tests/outline/TreeText.h"
 
 #include <gtest/gtest.h>
 

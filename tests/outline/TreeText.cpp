@@ -1,4 +1,4 @@
-#include "TreeText.h"
+#include "tests/outline/TreeText.h"
 
 #include <vector>
 

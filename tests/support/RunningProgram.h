@@ -2,10 +2,10 @@
 // A test fixture with the program's real window set, started as main()
 // starts it: the main window shown, centred and active.
 
-#include "ProgramFont.h"
-#include "TForm1.h"
-#include "UserInput.h"
-#include "WindowSet.h"
+#include "base/ProgramFont.h"
+#include "shell/TForm1.h"
+#include "tests/support/UserInput.h"
+#include "shell/WindowSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The file commands over real files in a temporary folder; the dialogs'
 // answers are scripted.
-#include "Errors.h"
-#include "FileCommands.h"
-#include "ModalBoxes.h"
-#include "ScriptedDialogs.h"
-#include "Stage.h"
-#include "TreeShape.h"
+#include "outline/Errors.h"
+#include "tree/FileCommands.h"
+#include "tests/support/ModalBoxes.h"
+#include "tests/tree/ScriptedDialogs.h"
+#include "base/Stage.h"
+#include "tests/tree/TreeShape.h"
 
 #include <QDir>
 #include <QFile>

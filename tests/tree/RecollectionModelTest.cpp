@@ -1,11 +1,11 @@
 // The item model over the recollection tree: every change reaches the view
 // as exactly the rows it touched, a batch as one reset.
-#include "Passage.h"
-#include "RecollectionModel.h"
-#include "TreeCommands.h"
-#include "TreeShape.h"
+#include "tree/Passage.h"
+#include "tree/RecollectionModel.h"
+#include "tree/TreeCommands.h"
+#include "tests/tree/TreeShape.h"
 
-#include "MemorySphereList.h"
+#include "list/MemorySphereList.h"
 
 #include <QAbstractItemModelTester>
 #include <QStringList>

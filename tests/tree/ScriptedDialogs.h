@@ -3,7 +3,7 @@
 // next scripted answer (a path, or nullopt for a cancel) and records the
 // name the dialog offered.
 
-#include "FileDialogs.h"
+#include "tree/FileDialogs.h"
 
 #include <QString>
 #include <QStringList>

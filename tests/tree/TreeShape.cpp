@@ -1,6 +1,6 @@
-#include "TreeShape.h"
+#include "tests/tree/TreeShape.h"
 
-#include "Cp1251.h"
+#include "outline/Cp1251.h"
 
 #include <QString>
 

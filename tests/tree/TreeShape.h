@@ -2,7 +2,7 @@
 // Trees as indented UTF-8 text, so tests compare whole trees: one line per
 // node in pre-order, two spaces per level, then the text, then "\n".
 
-#include "RecollectionTree.h"
+#include "outline/RecollectionTree.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ProgramFont.h"
+#include "base/ProgramFont.h"
 
 #include <QStringList>
 

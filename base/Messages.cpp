@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "base/Messages.h"
 
-#include "Cp1251.h"
+#include "outline/Cp1251.h"
 
 #include <QDialogButtonBox>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ButtonKeys.h"
+#include "base/ButtonKeys.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "GuardedApplication.h"
+#include "base/GuardedApplication.h"
 
-#include "ErrorHandler.h"
+#include "base/ErrorHandler.h"
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -1,6 +1,6 @@
-#include "ErrorHandler.h"
+#include "base/ErrorHandler.h"
 
-#include "Messages.h"
+#include "base/Messages.h"
 
 #include <QString>
 #include <stdexcept>

@@ -1,3 +1,3 @@
-#include "Stage.h"
+#include "base/Stage.h"
 
 std::int32_t stage = 0;

@@ -1,5 +1,5 @@
 // What the error box shows for a failure text.
-#include "Messages.h"
+#include "base/Messages.h"
 
 #include <gtest/gtest.h>
 

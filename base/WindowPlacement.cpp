@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "base/WindowPlacement.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

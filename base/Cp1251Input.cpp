@@ -1,6 +1,6 @@
-#include "Cp1251Input.h"
+#include "base/Cp1251Input.h"
 
-#include "Cp1251.h"
+#include "outline/Cp1251.h"
 
 #include <QLineEdit>
 
