@@ -1,8 +1,8 @@
 #include "list/ListBoxSphereList.h"
 
 #include "base/Cp1251Input.h"
-#include "outline/Errors.h"
 #include "list/ListErrors.h"
+#include "outline/Errors.h"
 
 #include <QListWidget>
 #include <QStyledItemDelegate>

@@ -1,7 +1,7 @@
 #include "list/MemorySphereList.h"
 
-#include "outline/Errors.h"
 #include "list/ListErrors.h"
+#include "outline/Errors.h"
 
 int MemorySphereList::count() const {
     return static_cast<int>(rows_.size());

@@ -3,8 +3,8 @@
 #include "base/ButtonKeys.h"
 #include "base/Cp1251Input.h"
 #include "base/ErrorHandler.h"
-#include "list/SphereList.h"
 #include "base/WindowPlacement.h"
+#include "list/SphereList.h"
 #include "ui_Tzapros.h"
 
 #include <QApplication>

@@ -2,16 +2,16 @@
 
 #include "base/ButtonKeys.h"
 #include "base/ErrorHandler.h"
-#include "list/ListBoxSphereList.h"
-#include "shell/MenuShortcuts.h"
-#include "list/SphereListCommands.h"
 #include "base/Stage.h"
+#include "base/WindowPlacement.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
-#include "tree/TreeStage.h"
+#include "list/ListBoxSphereList.h"
+#include "list/SphereListCommands.h"
 #include "list/Tzapros.h"
-#include "base/WindowPlacement.h"
+#include "shell/MenuShortcuts.h"
 #include "shell/WindowSet.h"
+#include "tree/TreeStage.h"
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>

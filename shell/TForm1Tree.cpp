@@ -2,10 +2,10 @@
 #include "shell/TForm1.h"
 
 #include "base/ErrorHandler.h"
+#include "base/Stage.h"
 #include "list/ListBoxSphereList.h"
 #include "tree/Passage.h"
 #include "tree/RecollectionView.h"
-#include "base/Stage.h"
 #include "tree/TreeStage.h"
 #include "ui_TForm1.h"
 

@@ -1,10 +1,10 @@
 #include "shell/WindowSet.h"
 
-#include "shell/TForm1.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
-#include "list/Tzapros.h"
 #include "list/ListBoxSphereList.h"
+#include "list/Tzapros.h"
+#include "shell/TForm1.h"
 
 TForm1* Form1 = nullptr;
 Tzapros* zapros = nullptr;

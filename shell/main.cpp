@@ -2,9 +2,9 @@
 #include "base/GuardedApplication.h"
 #include "base/Messages.h"
 #include "base/ProgramFont.h"
+#include "help/AppIcon.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
-#include "help/AppIcon.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "tree/FileCommands.h"
 
-#include "tree/FileDialogs.h"
 #include "base/Messages.h"
-#include "outline/OutlineFile.h"
 #include "base/Stage.h"
+#include "outline/OutlineFile.h"
+#include "tree/FileDialogs.h"
 
 FileCommands::FileCommands(RecollectionTree& tree, FileDialogs& dialogs) : tree_(tree), dialogs_(&dialogs) {}
 

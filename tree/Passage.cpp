@@ -1,7 +1,7 @@
 #include "tree/Passage.h"
 
-#include "list/SphereList.h"
 #include "base/WindowPlacement.h"
+#include "list/SphereList.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "tree/RecollectionModel.h"
 
-#include "outline/Cp1251.h"
 #include "base/Cp1251Input.h"
+#include "outline/Cp1251.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 //
 //   outline_bench --benchmark_counters_tabular=true
 
+#include "bench/outline/RealisticOutline.h"
 #include "outline/LargeBlocks.h"
 #include "outline/OutlineFile.h"
 #include "outline/OutlineReader.h"
 #include "outline/OutlineWriter.h"
-#include "bench/outline/RealisticOutline.h"
 #include "outline/RecollectionTree.h"
 
 #include <benchmark/benchmark.h>

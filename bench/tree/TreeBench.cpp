@@ -8,13 +8,13 @@
 // Times are wall-clock from the command to the end of the next paint of the
 // tree; memory is the process's peak resident size (VmHWM).
 
-#include "tree/FileDialogs.h"
 #include "base/ProgramFont.h"
+#include "shell/TForm1.h"
+#include "shell/WindowSet.h"
+#include "tree/FileDialogs.h"
 #include "tree/RecollectionModel.h"
 #include "tree/RecollectionView.h"
-#include "shell/TForm1.h"
 #include "tree/TreeStage.h"
-#include "shell/WindowSet.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>

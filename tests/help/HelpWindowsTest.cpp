@@ -1,9 +1,9 @@
 // The two help windows driven as a user drives them: what they show, where,
 // and how they answer the keyboard, the mouse and the close box.
-#include "tests/help/HelpTestSupport.h"
 #include "help/PracticeText.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
+#include "tests/help/HelpTestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The picture of the about-the-program window and the application icon, as
 // files and as Qt loads them.
 #include "help/AppIcon.h"
-#include "tests/help/HelpTestSupport.h"
 #include "help/TransparentPicture.h"
+#include "tests/help/HelpTestSupport.h"
 
 #include <QIcon>
 #include <QImage>

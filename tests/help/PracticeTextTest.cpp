@@ -1,7 +1,7 @@
 // Layout rules of the about-the-practice text: where its rules, source
 // lines, excerpts and empty lines fall, and how long its lines may be.
-#include "tests/help/HelpTestSupport.h"
 #include "help/PracticeText.h"
+#include "tests/help/HelpTestSupport.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>

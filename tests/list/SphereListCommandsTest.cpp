@@ -1,9 +1,9 @@
 // The list page's commands, run over the in-memory list and over the list
 // box of the page through the same table.
-#include "outline/Errors.h"
 #include "list/ListBoxSphereList.h"
 #include "list/MemorySphereList.h"
 #include "list/SphereListCommands.h"
+#include "outline/Errors.h"
 
 #include <QListWidget>
 #include <functional>

@@ -1,8 +1,8 @@
 // The entry dialog driven with real keys and clicks.
-#include "list/MemorySphereList.h"
-#include "tests/support/ModalBoxes.h"
 #include "base/ProgramFont.h"
+#include "list/MemorySphereList.h"
 #include "list/Tzapros.h"
+#include "tests/support/ModalBoxes.h"
 #include "tests/support/UserInput.h"
 #include "ui_Tzapros.h"
 

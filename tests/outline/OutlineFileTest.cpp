@@ -1,7 +1,7 @@
 #include "outline/OutlineFile.h"
 
-#include "tests/outline/ChildProcess.h"
 #include "outline/Errors.h"
+#include "tests/outline/ChildProcess.h"
 #include "tests/outline/TreeText.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The program's window set and main window, driven as a user would.
-#include "list/ListBoxSphereList.h"
 #include "base/Messages.h"
-#include "tests/support/ModalBoxes.h"
-#include "tests/support/RunningProgram.h"
 #include "base/Stage.h"
-#include "shell/TForm1.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
+#include "list/ListBoxSphereList.h"
 #include "list/Tzapros.h"
+#include "shell/TForm1.h"
 #include "shell/WindowSet.h"
+#include "tests/support/ModalBoxes.h"
+#include "tests/support/RunningProgram.h"
 #include "ui_TForm1.h"
 #include "ui_Tzapros.h"
 

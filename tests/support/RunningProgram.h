@@ -4,8 +4,8 @@
 
 #include "base/ProgramFont.h"
 #include "shell/TForm1.h"
-#include "tests/support/UserInput.h"
 #include "shell/WindowSet.h"
+#include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The file commands over real files in a temporary folder; the dialogs'
 // answers are scripted.
+#include "base/Stage.h"
 #include "outline/Errors.h"
-#include "tree/FileCommands.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/tree/ScriptedDialogs.h"
-#include "base/Stage.h"
 #include "tests/tree/TreeShape.h"
+#include "tree/FileCommands.h"
 
 #include <QDir>
 #include <QFile>

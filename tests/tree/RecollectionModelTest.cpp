@@ -1,9 +1,9 @@
 // The item model over the recollection tree: every change reaches the view
 // as exactly the rows it touched, a batch as one reset.
+#include "tests/tree/TreeShape.h"
 #include "tree/Passage.h"
 #include "tree/RecollectionModel.h"
 #include "tree/TreeCommands.h"
-#include "tests/tree/TreeShape.h"
 
 #include "list/MemorySphereList.h"
 

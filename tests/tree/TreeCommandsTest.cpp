@@ -1,6 +1,6 @@
 // The editing commands on the bare tree: what each adds or removes.
-#include "tree/TreeCommands.h"
 #include "tests/tree/TreeShape.h"
+#include "tree/TreeCommands.h"
 
 #include <gtest/gtest.h>
 

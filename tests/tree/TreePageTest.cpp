@@ -1,18 +1,18 @@
 // The tree page driven as a user drives it: the passage from the list, the
 // context menu and its keys, in-place editing, and the file commands with
 // real files; only the file dialogs' choice is scripted.
-#include "outline/Cp1251.h"
+#include "base/Stage.h"
 #include "list/ListBoxSphereList.h"
+#include "outline/Cp1251.h"
+#include "shell/TForm1.h"
+#include "shell/WindowSet.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/RunningProgram.h"
+#include "tests/tree/ScriptedDialogs.h"
+#include "tests/tree/TreeShape.h"
 #include "tree/RecollectionModel.h"
 #include "tree/RecollectionView.h"
-#include "tests/tree/ScriptedDialogs.h"
-#include "base/Stage.h"
-#include "shell/TForm1.h"
-#include "tests/tree/TreeShape.h"
 #include "tree/TreeStage.h"
-#include "shell/WindowSet.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
