@@ -1,11 +1,11 @@
 #include "help/TForm3.h"
 
 #include "base/ProgramFont.h"
+#include "help/AboutPicture.h"
 #include "help/ProgramResources.h"
-#include "help/TransparentPicture.h"
 #include "ui_TForm3.h"
 
-#include <QPixmap>
+#include <QShowEvent>
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm3>()) {
     loadProgramResources();
@@ -22,8 +22,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // left it.
     move(229, 195);
 
-    ui->Image1->setPixmap(QPixmap::fromImage(
-        withTransparentGround(QImage(QStringLiteral(":/help_picture.bmp")))));
+    ui->Image1->setPixmap(aboutPicture(devicePixelRatioF()));
 
     // The text lies on the window's own face colour, as if printed on it.
     QPalette pal = ui->RichEdit1->palette();
@@ -42,6 +41,14 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::showEvent(QShowEvent* event) {
+    // The window may come back on a screen scaled otherwise than the one it
+    // was created for.
+    if (ui->Image1->pixmap().devicePixelRatio() != aboutPictureRatio(devicePixelRatioF()))
+        ui->Image1->setPixmap(aboutPicture(devicePixelRatioF()));
+    QWidget::showEvent(event);
+}
 
 void TForm3::Button1Click() {
     hide();

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the picture of the "О программе" window: a green head with a spiky
-crown on a white ground, 131 x 149 pixels, written as a 24-bit BMP.
+crown on a white ground, 131 x 149 pixels, written as a 24-bit BMP. With
+--scale 2 it draws the same picture at twice the resolution (262 x 298) for
+screens scaled to 200 %: the shapes are sampled finer, not enlarged.
 
 Regenerate with:  python3 tools/draw_picture.py resources/help_picture.bmp
+                  python3 tools/draw_picture.py --scale 2 resources/help_picture@2x.bmp
 
 Only the standard library is used. Edges are hard (no anti-aliasing) because
 the window draws every pure white pixel as transparent: a blended edge would
@@ -46,7 +49,7 @@ def inside_head(x, y):
 
 def inside_neck_and_shoulders(x, y):
     # Neck: a band below the chin, narrowing a little.
-    if 108 <= y <= 136 and abs(x - CX) <= 15 - (y - 108) * 0.08:
+    if 107.5 <= y < 136.5 and abs(x - CX) <= 15 - (y - 108) * 0.08:
         return True
     # Shoulders: the top of a wide ellipse cut by the picture's bottom edge.
     sx, sy, rx, ry = CX, 168.0, 56.0, 40.0
@@ -81,9 +84,9 @@ def on_feature(x, y):
         if 0.8 <= w <= 1.2 and y <= by - 1:
             return True
     # Nose: a short line with a small hook.
-    if abs(x - 65.0) <= 0.5 and 74 <= y <= 88:
+    if 64.5 <= x < 65.5 and 73.5 <= y < 88.5:
         return True
-    if 88 <= y <= 89 and 60 <= x <= 66:
+    if 87.5 <= y < 89.5 and 59.5 <= x < 66.5:
         return True
     # Mouth: a shallow arc.
     m = ((x - 65.0) / 11.0) ** 2 + ((y - 96.0) / 3.0) ** 2
@@ -103,16 +106,24 @@ def on_crown_line(x, y):
     return abs(r - inner) <= 0.9
 
 
-def draw():
+def draw(scale=1):
+    """The picture at `scale` times 131 x 149 pixels. Shapes are measured in
+    pixels of the 1x picture; a pixel of the scaled picture is sampled at its
+    centre, and the outline keeps its width of one 1x pixel."""
+    width, height = WIDTH * scale, HEIGHT * scale
+    steps = [k / scale for k in range(1, scale + 1)]
+    around = [(d, 0) for d in steps] + [(-d, 0) for d in steps] \
+        + [(0, d) for d in steps] + [(0, -d) for d in steps]
     rows = []
-    for y in range(HEIGHT):
+    for py in range(height):
         row = []
-        for x in range(WIDTH):
+        y = (py + 0.5) / scale - 0.5
+        for px in range(width):
+            x = (px + 0.5) / scale - 0.5
             if not inside(x, y):
                 row.append(WHITE)
                 continue
-            edge = any(not inside(x + ddx, y + ddy)
-                       for ddx, ddy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            edge = any(not inside(x + ddx, y + ddy) for ddx, ddy in around)
             if edge:
                 row.append(OUTLINE)
             elif inside_head(x, y) and (on_feature(x, y) or on_crown_line(x, y)):
@@ -121,7 +132,7 @@ def draw():
                 row.append(shade(x, y))
         rows.append(row)
     # The transparent colour is taken from the bottom-left pixel.
-    assert rows[HEIGHT - 1][0] == WHITE
+    assert rows[height - 1][0] == WHITE
     seal_pockets(rows)
     return rows
 
@@ -130,24 +141,26 @@ def seal_pockets(rows):
     """Paints as outline any white pixel that the ground around the head
     does not reach (a pocket pinched off between two spikes): in the window
     it would show as a hole in the head."""
+    width, height = len(rows[0]), len(rows)
     ground = set()
-    todo = [(0, HEIGHT - 1)]
+    todo = [(0, height - 1)]
     while todo:
         x, y = todo.pop()
-        if not (0 <= x < WIDTH and 0 <= y < HEIGHT) or (x, y) in ground:
+        if not (0 <= x < width and 0 <= y < height) or (x, y) in ground:
             continue
         if rows[y][x] != WHITE:
             continue
         ground.add((x, y))
         todo += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
+    for y in range(height):
+        for x in range(width):
             if rows[y][x] == WHITE and (x, y) not in ground:
                 rows[y][x] = OUTLINE
 
 
 def bmp_bytes(rows):
-    stride = (WIDTH * 3 + 3) & ~3
+    width, height = len(rows[0]), len(rows)
+    stride = (width * 3 + 3) & ~3
     image = bytearray()
     for row in reversed(rows):  # BMP rows run bottom-up
         line = bytearray()
@@ -157,16 +170,25 @@ def bmp_bytes(rows):
         image += line
     offset = 14 + 40
     header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, len(image),
-                       3780, 3780, 0, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image),
+                       3780 * scale_of(width), 3780 * scale_of(width), 0, 0)
     return header + info + bytes(image)
 
 
+def scale_of(width):
+    return width // WIDTH
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: draw_picture.py OUTPUT.bmp")
-    with open(sys.argv[1], "wb") as f:
-        f.write(bmp_bytes(draw()))
+    args = sys.argv[1:]
+    scale = 1
+    if len(args) == 3 and args[0] == "--scale" and args[1] in ("1", "2"):
+        scale = int(args[1])
+        args = args[2:]
+    if len(args) != 1:
+        sys.exit("usage: draw_picture.py [--scale 1|2] OUTPUT.bmp")
+    with open(args[0], "wb") as f:
+        f.write(bmp_bytes(draw(scale)))
 
 
 if __name__ == "__main__":

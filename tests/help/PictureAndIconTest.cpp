@@ -1,38 +1,49 @@
 // The picture of the about-the-program window and the application icon, as
 // files and as Qt loads them.
+#include "help/AboutPicture.h"
 #include "help/AppIcon.h"
 #include "help/TransparentPicture.h"
 #include "tests/help/HelpTestSupport.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-TEST(HelpPicture, IsA131By149BitmapOf24BitsPerPixel) {
-    const QByteArray bmp = resourceBytes(QStringLiteral(":/help_picture.bmp"));
+struct PictureFile {
+    const char* name;
+    QString path;
+    QSize size;
+};
+
+class HelpPicture : public ::testing::TestWithParam<PictureFile> {};
+
+TEST_P(HelpPicture, IsABitmapOf24BitsPerPixelOfItsSize) {
+    const QByteArray bmp = resourceBytes(GetParam().path);
     ASSERT_GE(bmp.size(), 54);
     EXPECT_TRUE(bmp.startsWith("BM"));
     EXPECT_EQ(le32(bmp, 14), 40u) << "BITMAPINFOHEADER";
-    EXPECT_EQ(qint32(le32(bmp, 18)), 131);
-    EXPECT_EQ(qint32(le32(bmp, 22)), 149);
+    EXPECT_EQ(qint32(le32(bmp, 18)), GetParam().size.width());
+    EXPECT_EQ(qint32(le32(bmp, 22)), GetParam().size.height());
     EXPECT_EQ(le16(bmp, 28), 24) << "bits per pixel";
     EXPECT_EQ(le32(bmp, 30), 0u) << "uncompressed";
 
     const QImage image = QImage::fromData(bmp, "BMP");
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(131, 149));
+    EXPECT_EQ(image.size(), GetParam().size);
 }
 
 // The window makes the ground transparent by the colour of the bottom-left
 // pixel. That must be white, and white may appear nowhere but in the ground
 // around the drawing, or the head would show holes.
-TEST(HelpPicture, WhiteIsExactlyTheGroundAroundTheDrawing) {
-    const QImage image(QStringLiteral(":/help_picture.bmp"));
+TEST_P(HelpPicture, WhiteIsExactlyTheGroundAroundTheDrawing) {
+    const QImage image(GetParam().path);
     ASSERT_FALSE(image.isNull());
     const QRgb white = qRgb(255, 255, 255);
     ASSERT_EQ(image.pixel(0, image.height() - 1), white);
@@ -65,6 +76,54 @@ TEST(HelpPicture, WhiteIsExactlyTheGroundAroundTheDrawing) {
     }
     EXPECT_EQ(allWhite, ground) << "white pixels that the ground does not reach";
     EXPECT_GT(green, w * h / 4) << "the head is mostly green";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, HelpPicture,
+    ::testing::Values(PictureFile{"Normal", QStringLiteral(":/help_picture.bmp"), QSize(131, 149)},
+                      PictureFile{"Double", QStringLiteral(":/help_picture@2x.bmp"), QSize(262, 298)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The 2x picture is the same drawing, sampled finer: reduced to 1x it covers
+// the same pixels, yet it is not the 1x picture with its pixels doubled.
+TEST(HelpPictureDouble, IsTheSameDrawingInFinerDetail) {
+    const QImage normal(QStringLiteral(":/help_picture.bmp"));
+    const QImage fine(QStringLiteral(":/help_picture@2x.bmp"));
+    ASSERT_EQ(normal.size(), QSize(131, 149));
+    ASSERT_EQ(fine.size(), QSize(262, 298));
+    const QRgb white = qRgb(255, 255, 255);
+    int agree = 0;
+    int splitBlocks = 0;
+    for (int y = 0; y < 149; ++y) {
+        for (int x = 0; x < 131; ++x) {
+            int drawn = 0;
+            for (QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+                drawn += fine.pixel(2 * x + d.x(), 2 * y + d.y()) != white;
+            agree += (drawn >= 2) == (normal.pixel(x, y) != white);
+            splitBlocks += drawn != 0 && drawn != 4;
+        }
+    }
+    EXPECT_GE(agree, 131 * 149 * 97 / 100) << "pixels where the two drawings agree";
+    EXPECT_GE(splitBlocks, 300) << "2x2 blocks that the edge of the drawing crosses";
+}
+
+TEST(AboutPicture, TakesTheDoubleDrawingOnAScaledScreen) {
+    struct Row {
+        qreal screen;
+        QSize pixels;
+        qreal ratio;
+    };
+    for (const Row& row : {Row{1.0, QSize(131, 149), 1.0}, Row{1.5, QSize(262, 298), 2.0},
+                           Row{2.0, QSize(262, 298), 2.0}, Row{3.0, QSize(262, 298), 2.0}}) {
+        const QPixmap picture = aboutPicture(row.screen);
+        EXPECT_EQ(picture.size(), row.pixels) << "screen ratio " << row.screen;
+        EXPECT_EQ(picture.devicePixelRatio(), row.ratio) << "screen ratio " << row.screen;
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(131, 149)) << "screen ratio " << row.screen;
+        const QImage image = picture.toImage();
+        EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0) << "screen ratio " << row.screen;
+        EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255)
+            << "screen ratio " << row.screen;
+    }
 }
 
 TEST(TransparentGround, ClearsEveryPixelOfTheBottomLeftColourAndNothingElse) {
