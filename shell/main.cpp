@@ -34,11 +34,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(applicationTitle());
+    // ASCII names: the window class "Taldrin" and the desktop file's name let
+    // task bars match the windows to the launcher, which shows "Пересмотр".
+    QApplication::setApplicationName(QStringLiteral("Taldrin"));
+    QApplication::setDesktopFileName(QStringLiteral(TALDRIN_APP_ID));
     QApplication::setFont(programFont());
     QApplication::setWindowIcon(applicationIcon());
 
     createWindowSet();
+    Form1->setWindowIconText(applicationTitle());
     Form1->showCentred();
     const int code = QApplication::exec();
     destroyWindowSet();

@@ -1,0 +1,34 @@
+# The Debian package: the install rules of this folder, packed by CPack.
+# The libraries the program links come from dpkg-shlibdeps (package
+# dpkg-dev); what it loads at run time without linking is named here.
+
+taldrin_gzip(${CMAKE_CURRENT_SOURCE_DIR}/changelog changelog)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/copyright ${changelog}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/taldrin)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME taldrin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Taldrin")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list and tree of recollections for reviewing one's past")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Taldrin helps to prepare the list used in recapitulation (in Russian:\n"
+  "пересмотр), the practice of reviewing one's own past in reverse order. The\n"
+  "user first builds a list of the spheres of their life, newest first, then\n"
+  "grows each sphere into a tree of people, places and events, saved as a\n"
+  "plain text outline file (.rep). The interface is Russian.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A placeholder address until the project has one of its own.
+set(TALDRIN_DEB_MAINTAINER "Taldrin developers <taldrin@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALDRIN_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts in Russian, and the fonts that stand in for the program's
+# "MS Sans Serif" and "MS Serif".
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
