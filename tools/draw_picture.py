@@ -6,6 +6,7 @@ screens scaled to 200 %: the shapes are sampled finer, not enlarged.
 
 Regenerate with:  python3 tools/draw_picture.py resources/help_picture.bmp
                   python3 tools/draw_picture.py --scale 2 resources/help_picture@2x.bmp
+With --check first, the file is compared with what would be written.
 
 Only the standard library is used. Edges are hard (no anti-aliasing) because
 the window draws every pure white pixel as transparent: a blended edge would
@@ -181,14 +182,23 @@ def scale_of(width):
 
 def main():
     args = sys.argv[1:]
+    check = args[:1] == ["--check"]
+    if check:
+        args = args[1:]
     scale = 1
     if len(args) == 3 and args[0] == "--scale" and args[1] in ("1", "2"):
         scale = int(args[1])
         args = args[2:]
     if len(args) != 1:
-        sys.exit("usage: draw_picture.py [--scale 1|2] OUTPUT.bmp")
+        sys.exit("usage: draw_picture.py [--check] [--scale 1|2] OUTPUT.bmp")
+    picture = bmp_bytes(draw(scale))
+    if check:
+        with open(args[0], "rb") as f:
+            if f.read() != picture:
+                sys.exit(f"{args[0]} is not the picture the generator draws")
+        return
     with open(args[0], "wb") as f:
-        f.write(bmp_bytes(draw(scale)))
+        f.write(picture)
 
 
 if __name__ == "__main__":
