@@ -315,7 +315,7 @@ ByteBuffer ExclusiveInputFile::readAll()
     return bytes;
 }
 
-void saveReplacingAtomically(const fs::path& path, const std::function<void(ByteSink&)>& produce)
+void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
 {
     if (hasNul(path) || !isValidFileName(path.filename().native()))
         cannotCreate(path);

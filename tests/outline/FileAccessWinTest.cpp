@@ -33,7 +33,7 @@ void writeFile(const fs::path& path, const std::string& bytes)
 
 void save(const fs::path& path, const std::string& bytes)
 {
-    saveReplacingAtomically(path, [&bytes](ByteSink& out) { out.write(bytes); });
+    saveFileSafely(path, [&bytes](ByteSink& out) { out.write(bytes); });
 }
 
 std::string load(const fs::path& path)
@@ -133,7 +133,7 @@ TEST_F(FileAccessWin, LargeContentIsWrittenAndReadWhole)
     const fs::path file = dir / "large.rep";
     writeFile(file, kOldBytes);
     // Many small writes and one large one, as the outline writer and a bulk copy would.
-    saveReplacingAtomically(file, [&bytes](ByteSink& out) {
+    saveFileSafely(file, [&bytes](ByteSink& out) {
         for (std::size_t at = 0; at < bytes.size() / 2; at += 7)
             out.write(std::string_view(bytes).substr(at, std::min<std::size_t>(7, bytes.size() / 2 - at)));
         out.write(std::string_view(bytes).substr(bytes.size() / 2));
@@ -185,7 +185,7 @@ TEST_F(FileAccessWin, FailureWhileProducingKeepsTheEarlierFileAndNoTemporary)
 {
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
-    EXPECT_THROW(saveReplacingAtomically(file,
+    EXPECT_THROW(saveFileSafely(file,
                                          [](ByteSink& out) {
                                              out.write(std::string(300 * 1024, 'x'));  // past the buffer
                                              throw std::runtime_error("the outline cannot be written");
@@ -195,7 +195,7 @@ TEST_F(FileAccessWin, FailureWhileProducingKeepsTheEarlierFileAndNoTemporary)
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
 
     // The same for a file that did not exist yet.
-    EXPECT_THROW(saveReplacingAtomically(dir / "new.rep", [](ByteSink&) { throw std::runtime_error("stop"); }),
+    EXPECT_THROW(saveFileSafely(dir / "new.rep", [](ByteSink&) { throw std::runtime_error("stop"); }),
                  std::runtime_error);
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
 }
@@ -259,7 +259,7 @@ TEST_P(FileAccessWinCreateRefusal, RefusesBeforeWritingAnything)
     const std::string oldBytes = existed ? readFile(target) : "";
     bool produced = false;
     try {
-        saveReplacingAtomically(target, [&produced](ByteSink& out) {
+        saveFileSafely(target, [&produced](ByteSink& out) {
             produced = true;
             out.write(kNewBytes);
         });
