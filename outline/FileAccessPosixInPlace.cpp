@@ -3,6 +3,7 @@
 #include "outline/FileAccessPosixCommon.h"
 #include "outline/LargeBlocks.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -31,22 +32,25 @@ bool readWhole(int fd, ByteBuffer& bytes)
     }
 }
 
-// Puts the old bytes back after a failed write. Their room was theirs a
-// moment ago, so this normally succeeds; there is nothing more to try if not.
-void restore(int fd, const ByteBuffer& old)
+// Puts the old bytes back after a failed write that reached `reached`:
+// only the part overwritten is written again, so this needs no room and no
+// file size beyond what the old file had, and the file is cut back to its old
+// length should the new bytes have gone past it. There is nothing more to
+// try should it fail.
+void restore(int fd, const ByteBuffer& old, off_t reached)
 {
-    if (::ftruncate(fd, 0) != 0)
-        return;
+    const std::size_t overwritten = std::min(old.size(), static_cast<std::size_t>(std::max<off_t>(reached, 0)));
     std::size_t done = 0;
-    while (done < old.size()) {
-        const ssize_t written = ::pwrite(fd, old.data() + done, old.size() - done, static_cast<off_t>(done));
+    while (done < overwritten) {
+        const ssize_t written = ::pwrite(fd, old.data() + done, overwritten - done, static_cast<off_t>(done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return;
         done += static_cast<std::size_t>(written);
     }
-    ::fsync(fd);
+    if (::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
+        ::fsync(fd);
 }
 
 }  // namespace
@@ -63,16 +67,20 @@ void writeInPlace(int fd, const std::filesystem::path& path, const std::function
         cannotCreate(path);
     }
 
+    // The new bytes go over the old ones from the start and the file is cut
+    // to their length at the end: the result is the same as emptying it
+    // first, but a failure has only the part written to put back.
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        cannotCreate(path);
     try {
-        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
-            cannotWrite(path);
         FileSink sink(fd, path);
         produce(sink);
         sink.flush();
-        if (::fsync(fd) != 0)
+        const off_t length = ::lseek(fd, 0, SEEK_CUR);
+        if (length < 0 || ::ftruncate(fd, length) != 0 || ::fsync(fd) != 0)
             cannotWrite(path);
     } catch (...) {
-        restore(fd, old);
+        restore(fd, old, ::lseek(fd, 0, SEEK_CUR));
         throw;
     }
 }

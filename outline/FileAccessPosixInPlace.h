@@ -11,9 +11,9 @@
 
 namespace posixfile {
 
-/// Empties the file open for reading and writing as `fd` and writes the new
-/// content into it. Its old bytes are kept in memory first, so that a failed
-/// write puts them back; throws EFCreateError when they cannot be kept (before
+/// Writes the new content into the file open for reading and writing as
+/// `fd`, which ends up holding exactly the new bytes. Its old bytes are kept
+/// in memory first, so that a failed write puts them back; throws EFCreateError when they cannot be kept (before
 /// anything is written) and EFWriteError when writing fails. An exception
 /// from `produce` passes on, also after the old bytes are back.
 void writeInPlace(int fd, const std::filesystem::path& path, const std::function<void(ByteSink&)>& produce);

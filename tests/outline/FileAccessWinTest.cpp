@@ -186,10 +186,10 @@ TEST_F(FileAccessWin, FailureWhileProducingKeepsTheEarlierFileAndNoTemporary)
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
     EXPECT_THROW(saveFileSafely(file,
-                                         [](ByteSink& out) {
-                                             out.write(std::string(300 * 1024, 'x'));  // past the buffer
-                                             throw std::runtime_error("the outline cannot be written");
-                                         }),
+                                [](ByteSink& out) {
+                                    out.write(std::string(300 * 1024, 'x'));  // past the buffer
+                                    throw std::runtime_error("the outline cannot be written");
+                                }),
                  std::runtime_error);
     EXPECT_EQ(readFile(file), kOldBytes);
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
@@ -198,6 +198,40 @@ TEST_F(FileAccessWin, FailureWhileProducingKeepsTheEarlierFileAndNoTemporary)
     EXPECT_THROW(saveFileSafely(dir / "new.rep", [](ByteSink&) { throw std::runtime_error("stop"); }),
                  std::runtime_error);
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
+}
+
+TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
+{
+    const fs::path file = dir / "a.rep";
+    writeFile(file, kOldBytes);
+    // While the save writes, its temporary is there under a name that says whose it is.
+    std::set<std::string> whileWriting;
+    saveFileSafely(file, [&](ByteSink& out) {
+        whileWriting = entries();
+        out.write(kNewBytes);
+    });
+    whileWriting.erase("a.rep");
+    ASSERT_EQ(whileWriting.size(), 1u);
+    EXPECT_TRUE(whileWriting.begin()->starts_with(".a.rep.taldrin-")) << *whileWriting.begin();
+
+    // What killed saves left: one of this file's, one of another file's, and
+    // one that a live save still holds.
+    const std::string dead = ".a.rep.taldrin-1-0.tmp";
+    const std::string othersDead = ".b.rep.taldrin-1-0.tmp";
+    const std::string live = ".a.rep.taldrin-1-1.tmp";
+    for (const std::string& name : {dead, othersDead, live})
+        writeFile(dir / name, kOldBytes);
+    {
+        OtherHandle liveSave(dir / live, GENERIC_WRITE, 0);
+        ASSERT_TRUE(liveSave.open());
+        save(file, kNewBytes);
+        EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersDead, live}));
+    }
+    save(dir / "new.rep", kNewBytes);  // another file's save leaves a.rep's alone
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead, live}));
+    save(file, kNewBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead}));
+    EXPECT_EQ(readFile(file), kNewBytes);
 }
 
 TEST_F(FileAccessWin, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)

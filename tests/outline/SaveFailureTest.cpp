@@ -156,6 +156,33 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveFailure, ::testing::ValuesIn(allFailedSaves(
                              return std::string(info.param.road.name) + "_" + info.param.failure.name;
                          });
 
+using InPlaceSave = TestFolder;
+
+TEST_F(InPlaceSave, OverAFileLargerThanTheSizeLimitKeepsItWhole)
+{
+    // Putting back the whole old file would itself go past the limit: only
+    // the part overwritten may be written again.
+    const fs::path file = dir / "a.rep";
+    std::string oldBytes;
+    for (int line = 0; oldBytes.size() < 64 * 1024; ++line)
+        oldBytes += "old line " + std::to_string(line) + "\r\n";
+    writeFile(file, oldBytes);
+    fs::create_hard_link(file, dir / "b.rep");
+    const FileState before = stateOf(file);
+    const ChildOutcome outcome = runInChild([&] {
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return kUnsupported + "file size limit";
+        return messageOf([&] { saveFileSafely(file, [](ByteSink& out) { writeBlocks(out, 32); }); });
+    });
+    if (outcome.report.starts_with(kUnsupported))
+        GTEST_SKIP() << outcome.report;
+    EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.report, "Cannot write file " + file.string());
+    EXPECT_EQ(stateOf(file), before);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep"}));
+}
+
 using SaveKilled = TestFolder;
 
 TEST_F(SaveKilled, FailureToSetThePermissionsIsReportedBeforeAnythingIsWritten)
