@@ -25,9 +25,14 @@ fi
 build=build-windows
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S cmake/windows-core -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+mkdir -p "$build"
+if ! { cmake -S cmake/windows-core -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+             -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" &&
+       cmake --build "$build" -j"$(nproc)"; } >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log"
+  echo "Windows file layer (MinGW + Wine): the build failed (see $build/build.log)"
+  exit 1
+fi
 
 # A Wine prefix of the build's own; no Mono or Gecko install prompts.
 export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

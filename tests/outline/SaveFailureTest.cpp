@@ -183,9 +183,9 @@ TEST_F(InPlaceSave, OverAFileLargerThanTheSizeLimitKeepsItWhole)
     EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep"}));
 }
 
-using SaveKilled = TestFolder;
+using SavePermissions = TestFolder;
 
-TEST_F(SaveKilled, FailureToSetThePermissionsIsReportedBeforeAnythingIsWritten)
+TEST_F(SavePermissions, FailureToSetThemIsReportedBeforeAnythingIsWritten)
 {
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
@@ -223,6 +223,8 @@ ChildOutcome killedSave(const fs::path& file, const std::function<std::string()>
 std::string hidingProc() { return hideProc() ? "" : kUnsupported + "cannot hide /proc"; }
 
 }  // namespace
+
+using SaveKilled = TestFolder;
 
 TEST_F(SaveKilled, HalfwayLeavesTheEarlierFileAndNoTemporary)
 {

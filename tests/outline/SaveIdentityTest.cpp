@@ -100,6 +100,7 @@ struct Saver {
     uid_t uid;
     gid_t gid;
     std::vector<gid_t> groups;
+    bool anyUnprivilegedUser = false;  // without root, the user running the test will do
 };
 
 // One kind of file to save over.
@@ -120,7 +121,8 @@ class SaveIdentity : public TestFolder, public ::testing::WithParamInterface<Ide
 TEST_P(SaveIdentity, KeepsTheFileAsTheUserKnowsIt)
 {
     const IdentityCase& c = GetParam();
-    if (c.saver && !canSwitchUsers())
+    const bool switchUser = c.saver && canSwitchUsers();
+    if (c.saver && !switchUser && !c.saver->anyUnprivilegedUser)
         GTEST_SKIP() << "saving as another user needs root";
     ::chmod(dir.c_str(), 0755);
     const fs::path file = c.prepare(dir);
@@ -132,7 +134,7 @@ TEST_P(SaveIdentity, KeepsTheFileAsTheUserKnowsIt)
     const auto entriesBefore = entries(folder);
 
     const ChildOutcome outcome = runInChild([&] {
-        if (c.saver && !becomeUser(c.saver->uid, c.saver->gid, c.saver->groups))
+        if (switchUser && !becomeUser(c.saver->uid, c.saver->gid, c.saver->groups))
             return kUnsupported + "cannot switch users";
         try {
             saveFileSafely(file, [](ByteSink& out) { out.write(kNewBytes); });
@@ -203,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveIdentity,
                          ::chmod((d / "locked").c_str(), 0555);
                          return d / "locked" / "a.rep";
                      },
-                     Saver{kSaver, kSaverGroup, {}}, true},
+                     Saver{kSaver, kSaverGroup, {}, true}, true},
         IdentityCase{"attribute_the_saver_may_not_set",
                      [](const fs::path& d) {
                          fs::create_directory(d / "own");
