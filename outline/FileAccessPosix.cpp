@@ -165,6 +165,8 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
         if (!oldFile || !lockExclusively(oldFile.get()) || ::fstat(oldFile.get(), &old) != 0 ||
             !S_ISREG(old.st_mode))
             cannotCreate(path);
+        // Opened without blocking only in case something other than a file had taken its place.
+        ::fcntl(oldFile.get(), F_SETFL, ::fcntl(oldFile.get(), F_GETFL) & ~O_NONBLOCK);
     }
 
     // Replacing the file with a new one is atomic, but the new file is
