@@ -2,8 +2,9 @@
 // File access that never loses the user's data. A file being loaded or saved
 // is held exclusively: another Taldrin cannot load it or save over it
 // meanwhile (advisory locks on POSIX, opening without sharing on Windows).
-// A save replaces the file in one step, so a failure at any point leaves the
-// earlier file whole.
+// A save replaces the file in one step where that keeps everything the file
+// is beyond its bytes, and writes into the file itself where it would not; a
+// failure at any point leaves the earlier file whole.
 // Error messages name the path exactly as passed.
 
 #include "outline/ByteSink.h"
@@ -35,13 +36,20 @@ private:
     std::intptr_t handle_ = -1;
 };
 
-/// Writes a new file with `produce` and puts it in the place of the one at
-/// `path` once it is wholly on disk, keeping the old file's permission bits.
-/// A symbolic link at `path` stays; the file it leads to is replaced.
+/// Saves what `produce` writes as the file at `path`. A symbolic link at
+/// `path` stays; the file it leads to is saved.
+/// An existing file is normally replaced once the new one is wholly on disk,
+/// the new file carrying the old one's owner and group, permission bits and
+/// extended attributes (access lists among them). Where that cannot keep
+/// them (a file with more than one hard link, an owner or attribute the saver
+/// cannot give, a writable file in a folder the saver may not create files
+/// in) the content is written into the existing file instead, its old bytes
+/// held in memory and put back should the write fail.
 /// Throws EFCreateError "Cannot create file %s" (a missing folder, an invalid
 /// name, a folder or other non-regular file in the way, no right to write, a
 /// read-only file, a file another Taldrin holds) before anything is written,
-/// and EFWriteError "Cannot write file %s" when writing fails; either way the
-/// old file is untouched and no temporary file stays behind.
-void saveReplacingAtomically(const std::filesystem::path& path,
-                             const std::function<void(ByteSink&)>& produce);
+/// and EFWriteError "Cannot write file %s" when writing fails, also past the
+/// file size limit (which never ends the program); either way the old file
+/// is as it was. A temporary file that a killed save leaves behind is named
+/// after the file it belongs to, and the next save of that file removes it.
+void saveFileSafely(const std::filesystem::path& path, const std::function<void(ByteSink&)>& produce);

@@ -1,14 +1,19 @@
 #include "outline/FileAccess.h"
 
 #include "outline/Errors.h"
+#include "outline/FileAccessPosixCommon.h"
+#include "outline/FileAccessPosixIdentity.h"
+#include "outline/FileAccessPosixInPlace.h"
+#include "outline/FileAccessPosixTemporary.h"
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <new>
+#include <optional>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,47 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    explicit operator bool() const { return fd_ >= 0; }
+using posixfile::cannotCreate;
+using posixfile::cannotWrite;
+using posixfile::Descriptor;
+using posixfile::lockExclusively;
 
-private:
-    int fd_;
-};
-
-[[noreturn]] void cannotCreate(const fs::path& path) { throw EFCreateError("Cannot create file " + path.string()); }
 [[noreturn]] void cannotOpen(const fs::path& path) { throw EFOpenError("Cannot open file " + path.string()); }
 [[noreturn]] void cannotRead(const fs::path& path) { throw EFReadError("Cannot read file " + path.string()); }
-[[noreturn]] void cannotWrite(const fs::path& path) { throw EFWriteError("Cannot write file " + path.string()); }
 
 // A NUL inside the path would silently cut it short for the system calls.
 bool hasNul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
-
-bool lockExclusively(int fd)
-{
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
-}
 
 // Follows symbolic links at the end of the path, so a save replaces the file
 // a link leads to and keeps the link. Too long a chain is left for the
@@ -75,91 +49,34 @@ fs::path followLinks(fs::path path)
     return path;
 }
 
-std::string temporaryName()
-{
-    static std::atomic<unsigned> counter{0};
-    return ".taldrin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-}
-
-// The new content lives in a temporary file in the target's folder until it
-// takes the target's place. Preferably the file has no name at all until
-// then, so that nothing is left behind even if the program is killed.
-class TemporaryFile {
+// A write past the process's file size limit raises SIGXFSZ, whose default
+// action ends the program with the unsaved tree. While a save runs the
+// signal is blocked for this thread, the only one that receives it for its
+// own writes, so the write fails with EFBIG like any other; the signal left
+// pending is taken before the block is lifted.
+class FileSizeSignalBlock {
 public:
-    explicit TemporaryFile(int folder) : folder_(folder)
+    FileSizeSignalBlock()
     {
-        fd_.reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
-        if (fd_ || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return;
-        // The file system has no unnamed files: use a named one.
-        for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-            name_ = temporaryName();
-            fd_.reset(::openat(folder, name_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666));
-            if (!fd_ && errno != EEXIST)
-                break;
-        }
-        if (!fd_)
-            name_.clear();
+        ::sigemptyset(&signal_);
+        ::sigaddset(&signal_, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
     }
-    ~TemporaryFile()
+    ~FileSizeSignalBlock()
     {
-        if (!name_.empty())
-            ::unlinkat(folder_, name_.c_str(), 0);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool created() const { return static_cast<bool>(fd_); }
-    int fd() const { return fd_.get(); }
-
-    /// Moves the file over `target` in the same folder; false on failure.
-    bool replace(const std::string& target)
-    {
-        if (name_.empty()) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-            for (int attempt = 0; attempt < 100 && name_.empty(); ++attempt) {
-                std::string name = temporaryName();
-                if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                    name_ = std::move(name);
-                else if (errno != EEXIST)
-                    return false;
+        if (!::sigismember(&previous_, SIGXFSZ)) {
+            const timespec now{};
+            while (::sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
             }
-            if (name_.empty())
-                return false;
         }
-        if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0)
-            return false;
-        name_.clear();
-        return true;
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
+    FileSizeSignalBlock(const FileSizeSignalBlock&) = delete;
+    FileSizeSignalBlock& operator=(const FileSizeSignalBlock&) = delete;
 
 private:
-    int folder_;
-    Descriptor fd_;
-    std::string name_;  // empty while the file has no name
-};
-
-// Writes to the file and checks that each write is taken whole.
-class FileSink : public BufferedSink {
-public:
-    FileSink(int fd, const fs::path& path) : fd_(fd), path_(path) {}
-
-private:
-
-    void writeAll(std::string_view bytes) override
-    {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                cannotWrite(path_);  // a full disk, a file size limit, an I/O error
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    int fd_;
-    const fs::path& path_;
+    sigset_t signal_{};
+    sigset_t previous_{};
 };
 
 }  // namespace
@@ -212,8 +129,9 @@ ByteBuffer ExclusiveInputFile::readAll()
     return bytes;
 }
 
-void saveReplacingAtomically(const fs::path& path, const std::function<void(ByteSink&)>& produce)
+void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
 {
+    const FileSizeSignalBlock fileSizeSignal;
     if (hasNul(path))
         cannotCreate(path);
     const fs::path target = followLinks(path);
@@ -226,9 +144,10 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
         cannotCreate(path);
 
     // The file to be replaced must be a regular file we may write, and we
-    // hold it until it has been replaced.
+    // hold it until the save has ended.
     struct stat old {};
     Descriptor oldFile;
+    bool oldReadWrite = false;
     const bool exists = ::fstatat(folder.get(), name.c_str(), &old, 0) == 0;
     if (!exists && errno != ENOENT)
         cannotCreate(path);
@@ -237,29 +156,61 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
         if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 ||
             ::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS) != 0)
             cannotCreate(path);
-        oldFile.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+        oldFile.reset(::openat(folder.get(), name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        oldReadWrite = static_cast<bool>(oldFile);
         if (!oldFile)
-            oldFile.reset(::openat(folder.get(), name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-        if (!oldFile || !lockExclusively(oldFile.get()))
+            oldFile.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!oldFile)
+            oldFile.reset(::openat(folder.get(), name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!oldFile || !lockExclusively(oldFile.get()) || ::fstat(oldFile.get(), &old) != 0 ||
+            !S_ISREG(old.st_mode))
             cannotCreate(path);
+        // Opened without blocking only in case something other than a file had taken its place.
+        ::fcntl(oldFile.get(), F_SETFL, ::fcntl(oldFile.get(), F_GETFL) & ~O_NONBLOCK);
     }
 
-    TemporaryFile temporary(folder.get());
-    if (!temporary.created() || !lockExclusively(temporary.fd()))
-        cannotCreate(path);
-    if (exists) {
-        // Owner first: changing it may clear set-id bits that fchmod then restores.
-        if (::fchown(temporary.fd(), old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; the new file stays ours.
+    // Replacing the file with a new one is atomic, but the new file is
+    // another file: where that would lose what the user has (the other names
+    // of a file with hard links, an owner or attribute the saver cannot give
+    // back, a file in a folder the saver may not create files in) the new
+    // content goes into the existing file instead.
+    bool inPlace = exists && old.st_nlink > 1;
+    std::optional<posixfile::TemporaryFile> temporary;
+    if (!inPlace) {
+        temporary.emplace(folder.get(), name);
+        if (!temporary->created()) {
+            if (!exists || (temporary->error() != EACCES && temporary->error() != EPERM))
+                cannotCreate(path);
+            inPlace = true;
         }
-        if (::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
-            cannotWrite(path);
+    }
+    if (!inPlace && exists) {
+        switch (posixfile::copyIdentity(oldFile.get(), old, temporary->fd())) {
+        case posixfile::IdentityCopy::kept:
+            break;
+        case posixfile::IdentityCopy::cannotKeep:
+            inPlace = true;
+            break;
+        case posixfile::IdentityCopy::failed:
+            cannotCreate(path);
+        }
     }
 
-    FileSink sink(temporary.fd(), path);
-    produce(sink);
-    sink.flush();
-    if (::fsync(temporary.fd()) != 0 || !temporary.replace(name))
-        cannotWrite(path);
-    ::fsync(folder.get());  // makes the rename itself durable; the data is safe either way
+    if (inPlace) {
+        temporary.reset();
+        // The old bytes are read back should the write fail.
+        if (!oldReadWrite)
+            cannotCreate(path);
+        posixfile::writeInPlace(oldFile.get(), path, produce);
+    } else {
+        posixfile::FileSink sink(temporary->fd(), path);
+        produce(sink);
+        sink.flush();
+        if (::fsync(temporary->fd()) != 0 || !temporary->replace())
+            cannotWrite(path);
+        ::fsync(folder.get());  // makes the rename itself durable; the data is safe either way
+    }
+    // The file now at the name is ours and locked: no other save of it can
+    // be under way, and any temporary of it that nobody holds is a leftover.
+    posixfile::removeLeftoverTemporaries(folder.get(), name);
 }

@@ -135,10 +135,53 @@ std::wstring finalPath(HANDLE file)
     return {};
 }
 
-std::wstring temporaryName()
+// Temporary names begin with a dot, the name of the file they belong to (cut
+// short when very long) and ".taldrin-", so that one left behind by a killed
+// save can be told to be that file's.
+std::wstring temporaryPrefix(const std::wstring& target)
+{
+    return L"." + target.substr(0, 200) + L".taldrin-";
+}
+
+std::wstring temporaryName(const std::wstring& target)
 {
     static std::atomic<unsigned> counter{0};
-    return L".taldrin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+    return temporaryPrefix(target) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(counter++) + L".tmp";
+}
+
+// Whether `name` is the prefix followed by "<pid>-<n>.tmp".
+bool isTemporaryOf(std::wstring_view name, const std::wstring& prefix)
+{
+    constexpr std::wstring_view kSuffix = L".tmp";
+    if (!name.starts_with(prefix) || !name.ends_with(kSuffix))
+        return false;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(kSuffix.size());
+    const std::size_t dash = name.find(L'-');
+    if (dash == 0 || dash == std::wstring_view::npos || dash + 1 == name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (i != dash && (name[i] < L'0' || name[i] > L'9'))
+            return false;
+    return true;
+}
+
+// Removes the temporaries and backups of `target` in `folder` (empty or
+// ending with a separator) that killed saves left behind. A live save holds
+// its temporary open without sharing, so deleting that one fails.
+void removeLeftoverTemporaries(const std::wstring& folder, const std::wstring& target)
+{
+    const std::wstring prefix = temporaryPrefix(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryOf(found.cFileName, prefix))
+            ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 // Marks a file opened with DELETE access to vanish when its handle closes,
@@ -156,11 +199,12 @@ bool setDeleteOnClose(HANDLE file, bool deleteOnClose)
 // taken back only just before the file is moved into place.
 class TemporaryFile {
 public:
-    // `folder` is empty or ends with a separator.
-    explicit TemporaryFile(const std::wstring& folder)
+    // `folder` is empty or ends with a separator; `target` is the name of
+    // the file the temporary is for.
+    TemporaryFile(const std::wstring& folder, const std::wstring& target)
     {
         for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-            path_ = folder + temporaryName();
+            path_ = folder + temporaryName(target);
             // No sharing: nobody else may touch the new content meanwhile.
             file_.reset(::CreateFileW(path_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -262,6 +306,16 @@ std::wstring folderPart(const std::wstring& path)
     return {};
 }
 
+// Removes what killed saves of the file at `target` left behind, while the
+// file is held without sharing, so that no other save of it can be under way.
+void removeLeftovers(const std::wstring& target, const std::wstring& folder, const std::wstring& name)
+{
+    const Handle held(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (held)
+        removeLeftoverTemporaries(folder, name);
+}
+
 }  // namespace
 
 ExclusiveInputFile::ExclusiveInputFile(const fs::path& path) : path_(path)
@@ -315,7 +369,7 @@ ByteBuffer ExclusiveInputFile::readAll()
     return bytes;
 }
 
-void saveReplacingAtomically(const fs::path& path, const std::function<void(ByteSink&)>& produce)
+void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
 {
     if (hasNul(path) || !isValidFileName(path.filename().native()))
         cannotCreate(path);
@@ -351,11 +405,13 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
         target = path.native();
     }
 
-    TemporaryFile temporary(folderPart(target));
+    const std::wstring folder = folderPart(target);
+    const std::wstring name = target.substr(folder.size());
+    TemporaryFile temporary(folder, name);
     if (!temporary.created())
         cannotCreate(path);
     if (oldFile && !copyAttributes(old, temporary.handle()))
-        cannotWrite(path);
+        cannotCreate(path);
 
     FileSink sink(temporary.handle(), path);
     produce(sink);
@@ -368,6 +424,7 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
         if (!::MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
             cannotWrite(path);
         temporary.moved();
+        removeLeftovers(target, folder, name);
         return;
     }
 
@@ -379,7 +436,7 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
     // merely replaced, as it could have been before our check.
     // The earlier file is kept under a backup name until the new one is in
     // place, so that a replace failing halfway can put it back.
-    const std::wstring backup = folderPart(target) + temporaryName();
+    const std::wstring backup = folder + temporaryName(name);
     oldFile.reset();
     if (!::ReplaceFileW(target.c_str(), temporary.path().c_str(), backup.c_str(), 0, nullptr, nullptr)) {
         if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
@@ -390,4 +447,5 @@ void saveReplacingAtomically(const fs::path& path, const std::function<void(Byte
     }
     temporary.moved();
     ::DeleteFileW(backup.c_str());
+    removeLeftovers(target, folder, name);
 }

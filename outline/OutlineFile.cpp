@@ -6,7 +6,7 @@
 
 void SaveOutlineFile(const RecollectionTree& tree, const std::filesystem::path& path)
 {
-    saveReplacingAtomically(path, [&tree](ByteSink& out) { WriteOutline(tree, out); });
+    saveFileSafely(path, [&tree](ByteSink& out) { WriteOutline(tree, out); });
 }
 
 void LoadOutlineFile(RecollectionTree& tree, const std::filesystem::path& path)

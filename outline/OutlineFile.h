@@ -5,9 +5,8 @@
 
 #include <filesystem>
 
-/// Writes the whole tree to the file at `path`, replacing any earlier file
-/// only once the new one is complete. Throws EFCreateError or EFWriteError;
-/// see saveReplacingAtomically.
+/// Writes the whole tree to the file at `path`; a failure leaves any earlier
+/// file as it was. Throws EFCreateError or EFWriteError; see saveFileSafely.
 void SaveOutlineFile(const RecollectionTree& tree, const std::filesystem::path& path);
 
 /// Replaces the tree with the outline in the file at `path`. Throws

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,16 @@ ChildOutcome runInChild(const std::function<std::string()>& work)
         } catch (const std::exception& e) {
             report = std::string("unexpected exception: ") + e.what();
         }
-        (void)!::write(pipeFds[1], report.data(), report.size());
+        // Through writev, so that a child that makes write fail for its
+        // files can still report.
+        iovec part{report.data(), report.size()};
+        while (part.iov_len > 0) {
+            const ssize_t written = ::writev(pipeFds[1], &part, 1);
+            if (written <= 0)
+                break;
+            part.iov_base = static_cast<char*>(part.iov_base) + written;
+            part.iov_len -= static_cast<std::size_t>(written);
+        }
         ::_exit(0);
     }
     ::close(pipeFds[1]);

@@ -33,7 +33,7 @@ void writeFile(const fs::path& path, const std::string& bytes)
 
 void save(const fs::path& path, const std::string& bytes)
 {
-    saveReplacingAtomically(path, [&bytes](ByteSink& out) { out.write(bytes); });
+    saveFileSafely(path, [&bytes](ByteSink& out) { out.write(bytes); });
 }
 
 std::string load(const fs::path& path)
@@ -133,7 +133,7 @@ TEST_F(FileAccessWin, LargeContentIsWrittenAndReadWhole)
     const fs::path file = dir / "large.rep";
     writeFile(file, kOldBytes);
     // Many small writes and one large one, as the outline writer and a bulk copy would.
-    saveReplacingAtomically(file, [&bytes](ByteSink& out) {
+    saveFileSafely(file, [&bytes](ByteSink& out) {
         for (std::size_t at = 0; at < bytes.size() / 2; at += 7)
             out.write(std::string_view(bytes).substr(at, std::min<std::size_t>(7, bytes.size() / 2 - at)));
         out.write(std::string_view(bytes).substr(bytes.size() / 2));
@@ -185,19 +185,53 @@ TEST_F(FileAccessWin, FailureWhileProducingKeepsTheEarlierFileAndNoTemporary)
 {
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
-    EXPECT_THROW(saveReplacingAtomically(file,
-                                         [](ByteSink& out) {
-                                             out.write(std::string(300 * 1024, 'x'));  // past the buffer
-                                             throw std::runtime_error("the outline cannot be written");
-                                         }),
+    EXPECT_THROW(saveFileSafely(file,
+                                [](ByteSink& out) {
+                                    out.write(std::string(300 * 1024, 'x'));  // past the buffer
+                                    throw std::runtime_error("the outline cannot be written");
+                                }),
                  std::runtime_error);
     EXPECT_EQ(readFile(file), kOldBytes);
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
 
     // The same for a file that did not exist yet.
-    EXPECT_THROW(saveReplacingAtomically(dir / "new.rep", [](ByteSink&) { throw std::runtime_error("stop"); }),
+    EXPECT_THROW(saveFileSafely(dir / "new.rep", [](ByteSink&) { throw std::runtime_error("stop"); }),
                  std::runtime_error);
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
+}
+
+TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
+{
+    const fs::path file = dir / "a.rep";
+    writeFile(file, kOldBytes);
+    // While the save writes, its temporary is there under a name that says whose it is.
+    std::set<std::string> whileWriting;
+    saveFileSafely(file, [&](ByteSink& out) {
+        whileWriting = entries();
+        out.write(kNewBytes);
+    });
+    whileWriting.erase("a.rep");
+    ASSERT_EQ(whileWriting.size(), 1u);
+    EXPECT_TRUE(whileWriting.begin()->starts_with(".a.rep.taldrin-")) << *whileWriting.begin();
+
+    // What killed saves left: one of this file's, one of another file's, and
+    // one that a live save still holds.
+    const std::string dead = ".a.rep.taldrin-1-0.tmp";
+    const std::string othersDead = ".b.rep.taldrin-1-0.tmp";
+    const std::string live = ".a.rep.taldrin-1-1.tmp";
+    for (const std::string& name : {dead, othersDead, live})
+        writeFile(dir / name, kOldBytes);
+    {
+        OtherHandle liveSave(dir / live, GENERIC_WRITE, 0);
+        ASSERT_TRUE(liveSave.open());
+        save(file, kNewBytes);
+        EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersDead, live}));
+    }
+    save(dir / "new.rep", kNewBytes);  // another file's save leaves a.rep's alone
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead, live}));
+    save(file, kNewBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead}));
+    EXPECT_EQ(readFile(file), kNewBytes);
 }
 
 TEST_F(FileAccessWin, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
@@ -259,7 +293,7 @@ TEST_P(FileAccessWinCreateRefusal, RefusesBeforeWritingAnything)
     const std::string oldBytes = existed ? readFile(target) : "";
     bool produced = false;
     try {
-        saveReplacingAtomically(target, [&produced](ByteSink& out) {
+        saveFileSafely(target, [&produced](ByteSink& out) {
             produced = true;
             out.write(kNewBytes);
         });

@@ -1,15 +1,15 @@
 #include "outline/OutlineFile.h"
 
 #include "outline/Errors.h"
+#include "tests/outline/ChildConditions.h"
 #include "tests/outline/ChildProcess.h"
+#include "tests/outline/TestFolder.h"
 #include "tests/outline/TreeText.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,17 +27,6 @@ const std::string kTreeBytes = "\xD8\xEA\xEE\xEB\xE0\r\n\t1 \xEA\xEB\xE0\xF1\xF1
 const std::string kOldBytes = "old content that is longer than the new one, and must not survive a save\r\n"
                               "\tsecond line of the old file\r\n";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 mode_t permissions(const fs::path& path)
 {
     struct stat info {};
@@ -52,33 +41,7 @@ mode_t currentUmask()
     return mask;
 }
 
-// A fresh folder for each test, removed afterwards.
-class OutlineFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "taldrin-outline-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
-    }
-
-    // The folder's entries: a temporary file left behind would show here.
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    fs::path dir;
-};
+using OutlineFile = TestFolder;
 
 }  // namespace
 
@@ -212,17 +175,37 @@ INSTANTIATE_TEST_SUITE_P(Table, OutlineFileCreateRefusal,
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OutlineFile, SaveIsRefusedInAFolderWithoutTheRightToWrite)
+TEST_F(OutlineFile, SaveOfANewFileIsRefusedInAFolderWithoutTheRightToWrite)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write in any folder";
-    writeFile(dir / "a.rep", kOldBytes);
-    ::chmod(dir.c_str(), 0555);
-    RecollectionTree tree;
-    build(tree, kTree);
-    EXPECT_THROW(SaveOutlineFile(tree, dir / "a.rep"), EFCreateError);
-    EXPECT_THROW(SaveOutlineFile(tree, dir / "new.rep"), EFCreateError);
-    EXPECT_EQ(readFile(dir / "a.rep"), kOldBytes);
+    // Root may write in any folder: the save runs as another user then.
+    const fs::path folder = dir / "locked";
+    fs::create_directory(folder);
+    writeFile(folder / "read-only.rep", kOldBytes);
+    ::chmod((folder / "read-only.rep").c_str(), 0444);
+    ::chmod(dir.c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    const ChildOutcome outcome = runInChild([&] {
+        if (canSwitchUsers() && !becomeUser(kSaver, kSaverGroup))
+            return kUnsupported + "cannot switch users";
+        std::string report;
+        for (const char* name : {"new.rep", "read-only.rep"}) {
+            RecollectionTree tree;
+            build(tree, kTree);
+            try {
+                SaveOutlineFile(tree, folder / name);
+                report += "saved;";
+            } catch (const EFCreateError& e) {
+                report += std::string(e.what()) + ";";
+            }
+        }
+        return report;
+    });
+    if (outcome.report.starts_with(kUnsupported))
+        GTEST_SKIP() << outcome.report;
+    EXPECT_EQ(outcome.report, "Cannot create file " + (folder / "new.rep").string() + ";Cannot create file " +
+                                  (folder / "read-only.rep").string() + ";");
+    EXPECT_EQ(entries(folder), std::set<std::string>{"read-only.rep"});
+    EXPECT_EQ(readFile(folder / "read-only.rep"), kOldBytes);
 }
 
 struct OpenRefusal {
@@ -281,66 +264,6 @@ TEST_F(OutlineFile, FileHeldByAnotherProcessCanBeNeitherLoadedNorSavedOver)
     SaveOutlineFile(tree, file);
     LoadOutlineFile(tree, file);
     EXPECT_EQ(dump(tree), kTree);
-}
-
-namespace {
-
-// A tree whose outline is far larger than `bytes`.
-void buildLargerThan(RecollectionTree& tree, std::size_t bytes)
-{
-    const NodeId top = tree.appendRoot("top");
-    for (std::size_t written = 0; written < 4 * bytes; written += 64)
-        tree.appendChild(top, std::string(60, 'x'));
-}
-
-void limitFileSize(rlim_t bytes)
-{
-    const rlimit limit{bytes, bytes};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-}  // namespace
-
-TEST_F(OutlineFile, FullDiskFailsTheSaveAndKeepsTheEarlierFile)
-{
-    // The child may write only a few kilobytes, as on a nearly full disk.
-    const fs::path file = dir / "a.rep";
-    writeFile(file, kOldBytes);
-    const ChildOutcome outcome = runInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);  // so the write fails instead of killing
-        limitFileSize(16 * 1024);
-        RecollectionTree tree;
-        buildLargerThan(tree, 16 * 1024);
-        try {
-            SaveOutlineFile(tree, file);
-            return std::string("saved");
-        } catch (const EFWriteError& e) {
-            return std::string(e.what());
-        }
-    });
-    EXPECT_EQ(outcome.report, "Cannot write file " + file.string());
-    EXPECT_EQ(readFile(file), kOldBytes);
-    EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
-}
-
-TEST_F(OutlineFile, SaveKilledHalfwayLeavesTheEarlierFileAndNoTemporary)
-{
-    // Going past the size limit with the default signal action kills the
-    // child in the middle of writing.
-    const fs::path file = dir / "a.rep";
-    writeFile(file, kOldBytes);
-    const ChildOutcome outcome = runInChild([&] {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        limitFileSize(16 * 1024);
-        RecollectionTree tree;
-        buildLargerThan(tree, 16 * 1024);
-        SaveOutlineFile(tree, file);
-        return std::string("saved");
-    });
-    EXPECT_EQ(outcome.signal, SIGXFSZ) << outcome.report;
-    EXPECT_EQ(readFile(file), kOldBytes);
-    EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,0 +1,85 @@
+#pragma once
+// What the pieces of POSIX file access share: descriptors that close
+// themselves, the error messages, locks, and a sink that writes to a
+// descriptor. Internal to the file access code.
+
+#include "outline/ByteSink.h"
+#include "outline/Errors.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace posixfile {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] inline void cannotCreate(const std::filesystem::path& path)
+{
+    throw EFCreateError("Cannot create file " + path.string());
+}
+[[noreturn]] inline void cannotWrite(const std::filesystem::path& path)
+{
+    throw EFWriteError("Cannot write file " + path.string());
+}
+
+/// Takes the advisory lock every Taldrin holds on a file it loads or saves;
+/// false when another process holds it.
+inline bool lockExclusively(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+/// Writes to the descriptor at its current offset and checks that each
+/// write is taken whole.
+class FileSink : public BufferedSink {
+public:
+    FileSink(int fd, const std::filesystem::path& path) : fd_(fd), path_(path) {}
+
+private:
+    void writeAll(std::string_view bytes) override
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                cannotWrite(path_);  // a full disk, a file size limit, an I/O error
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    int fd_;
+    const std::filesystem::path& path_;
+};
+
+}  // namespace posixfile

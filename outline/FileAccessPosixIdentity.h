@@ -1,0 +1,20 @@
+#pragma once
+// What a file is beyond its bytes, carried from the file a save replaces to
+// the new one. Internal to the file access code.
+
+#include <sys/stat.h>
+
+namespace posixfile {
+
+enum class IdentityCopy {
+    kept,      // the new file has the old one's owner, group, permissions and extended attributes
+    cannotKeep,  // some of it cannot be given (another owner, an attribute the saver may not set)
+    failed,    // the permissions could not be set
+};
+
+/// Gives the new file `newFd` the owner and group, permission bits and
+/// extended attributes (access lists among them) of the old file `oldFd`,
+/// whose status is `old`.
+IdentityCopy copyIdentity(int oldFd, const struct stat& old, int newFd);
+
+}  // namespace posixfile
