@@ -67,13 +67,18 @@ TEST_F(EntryDialog, OkWithEmptyFieldAppendsEmptyRowAndHides) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(EntryDialog, BlanksAndRepeatsAreKeptAsTyped) {
+TEST_F(EntryDialog, LeadingBlanksGoAtTheCommitTrailingBlanksAndRepeatsStay) {
     open();
-    type("  school ");
+    type(" ");
+    ui->zstring->insert("\t");  // a TAB comes only by a paste
+    type("school ");
+    ui->zstring->insert("\t");
+    type(" ");
+    EXPECT_EQ(ui->zstring->text(), " \tschool \t ") << "nothing is dropped while typing";
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
     type("  school ");
     QTest::mouseClick(ui->OKBtn, Qt::LeftButton);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"  school ", "  school "}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"school \t ", "school "}));
 }
 
 TEST_F(EntryDialog, CancelAndEscDiscardTheTextButTheCloseBoxKeepsIt) {
