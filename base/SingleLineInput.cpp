@@ -1,6 +1,7 @@
 #include "base/SingleLineInput.h"
 
 #include "base/Cp1251Input.h"
+#include "base/ErrorHandler.h"
 #include "outline/Cp1251.h"
 
 #include <QLineEdit>
@@ -26,11 +27,19 @@ public:
     State validate(QString& input, int& pos) const override {
         if (std::all_of(input.cbegin(), input.cend(), keptAsIs))
             return Acceptable;
-        const qsizetype caret = std::clamp<qsizetype>(pos, 0, input.size());
-        const QString kept = singleLineCp1251(input);
-        pos = static_cast<int>(std::min(singleLineCp1251(input.left(caret)).size(), kept.size()));
-        input = kept;
-        return Acceptable;
+        // Called from inside the field's own editing: a failure (memory for
+        // a huge paste) must not pass through it. Invalid makes the field
+        // take the change back; the commit applies the rule once more.
+        try {
+            const qsizetype caret = std::clamp<qsizetype>(pos, 0, input.size());
+            const QString kept = singleLineCp1251(input);
+            pos = static_cast<int>(std::min(singleLineCp1251(input.left(caret)).size(), kept.size()));
+            input = kept;
+            return Acceptable;
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+            return Invalid;
+        }
     }
 };
 
