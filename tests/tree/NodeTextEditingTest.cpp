@@ -221,3 +221,41 @@ TEST_F(NodeTextEditing, ARenameThatCannotBeStoredClosesTheEditorShowsTheErrorAnd
 }
 
 }  // namespace
+
+// ---- An editor whose text cannot be had ----------------------------------------
+
+// Stands for memory running out while the view asks for a node's text to
+// edit: the model then gives no value, as RecollectionModel::data does.
+class TextlessModel : public RecollectionModel {
+public:
+    using RecollectionModel::RecollectionModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        return role == Qt::EditRole ? QVariant() : RecollectionModel::data(index, role);
+    }
+};
+
+TEST(EditorWithoutText, ClosesItselfAndStoresNothing) {
+    RecollectionTree tree;
+    tree.appendRoot(shape::cp("Школа"));
+    TextlessModel model(tree);
+    RecollectionView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.setFocus();
+    view.selectNode(tree.firstRoot());
+
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(view.editNode(tree.firstRoot()));
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(model.indexOf(tree.firstRoot())));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.indexWidget(model.indexOf(tree.firstRoot())); }));
+    EXPECT_EQ(shape::of(tree), "Школа\n");
+    EXPECT_EQ(changes.size(), 0);
+
+    // Ready for the next edit.
+    EXPECT_TRUE(view.editNode(tree.firstRoot()));
+}
