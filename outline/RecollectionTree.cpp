@@ -83,7 +83,8 @@ void RecollectionTree::setText(NodeId id, std::string_view text)
     if (text.size() >= kNone)
         throw EOutOfResources();
     Node& n = node(id);
-    if (text.size() > n.textLength && text.size() - n.textLength > textCapacity_ - std::min(textCapacity_, liveTextBytes_))
+    const std::size_t textRoomLeft = textCapacity_ - std::min(textCapacity_, liveTextBytes_);
+    if (text.size() > n.textLength && text.size() - n.textLength > textRoomLeft)
         throw EOutOfResources();
     if (text.size() <= n.textLength) {
         // Fits in place; memmove because `text` may be a piece of the old one.

@@ -60,7 +60,8 @@ protected:
     QLineEdit* renameRoot(int row) {
         const QModelIndex index = Form1->treeStage().model().index(row, 0);
         const QRect label = view()->labelRect(index);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(label.left() + 8, label.center().y()));
+        const QPoint start(label.left() + 8, label.center().y());  // a long label runs past the edge
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, start);
         press(Qt::Key_F2);
         QLineEdit* editor = nullptr;
         (void)QTest::qWaitFor([&] { return (editor = qobject_cast<QLineEdit*>(focus())) != nullptr; });
@@ -111,7 +112,8 @@ TEST_P(PastedText, IsSavedAsOneLineAndOpensBackTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PastedText,
-    ::testing::Values(PasteCase{"LineBreaksBecomeSpaces", "Двор\r\n\t\tСад\nДом\rКот", "Двор \t\tСад Дом Кот\r\n"},
+    ::testing::Values(PasteCase{"LineBreaksBecomeSpaces", "Двор\r\n\t\tСад\nДом\rКот",
+                                "Двор \t\tСад Дом Кот\r\n"},
                       PasteCase{"NulIsDropped", QString::fromUtf16(u"до\0после", 9), "допосле\r\n"},
                       PasteCase{"LeadingBlanksGo", " \t \tШкола  ", "Школа  \r\n"},
                       PasteCase{"ALeadingLineBreakGoes", "\r\n\tШкола", "Школа\r\n"},
