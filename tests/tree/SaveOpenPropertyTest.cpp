@@ -32,7 +32,7 @@
 
 namespace {
 
-// The tree node for node: level and Windows-1251 text.
+// The tree, node for node in pre-order: level and Windows-1251 text.
 using Nodes = std::vector<std::pair<std::size_t, std::string>>;
 
 Nodes nodesOf(const RecollectionTree& tree) {
