@@ -2,10 +2,6 @@
 
 #include "outline/Cp1251.h"
 
-#include <QLineEdit>
-
-#include <algorithm>
-
 QString cp1251Visible(const QString& text) {
     return fromCp1251(toCp1251(text));
 }
@@ -17,16 +13,4 @@ std::string toCp1251(const QString& text) {
 QString fromCp1251(const std::string& bytes) {
     const std::u16string s = cp1251::decode(bytes);
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-void keepCp1251Only(QLineEdit* field) {
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
-        const QString kept = cp1251Visible(text);
-        if (kept == text)
-            return;
-        // A surrogate pair shrinks to one "?": keep the caret after it.
-        const int fromEnd = static_cast<int>(text.size()) - field->cursorPosition();
-        field->setText(kept);
-        field->setCursorPosition(std::max(0, static_cast<int>(kept.size()) - fromEnd));
-    });
 }

@@ -1,15 +1,10 @@
 #pragma once
-// Every text the program keeps is Windows-1251. An edit field that follows
-// this rule turns each character the code page cannot hold into "?" the
-// moment it is typed or pasted, so what the user sees is what is kept.
+// Every text the program keeps is Windows-1251: conversions between the
+// fields' texts and the bytes the program keeps. The fields' own rule is in
+// base/SingleLineInput.h.
 
 #include <QString>
 #include <string>
-
-class QLineEdit;
-
-/// Applies the rule to a field (typing, pasting, dropping).
-void keepCp1251Only(QLineEdit* field);
 
 /// The text with every character outside Windows-1251 replaced by "?".
 QString cp1251Visible(const QString& text);

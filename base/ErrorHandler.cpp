@@ -2,6 +2,7 @@
 
 #include "base/Messages.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <stdexcept>
 
@@ -15,4 +16,20 @@ void reportFailure(std::exception_ptr failure) {
         text = QStringLiteral("Unknown failure");
     }
     showError(text);
+}
+
+void reportAfterwards(std::exception_ptr failure) {
+    static bool waiting = false;
+    if (waiting || !QCoreApplication::instance())
+        return;
+    waiting = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [failure] {
+            struct Done {
+                ~Done() { waiting = false; }
+            } done;
+            reportFailure(failure);
+        },
+        Qt::QueuedConnection);
 }

@@ -10,6 +10,13 @@
 /// std::exception show their what() (UTF-8).
 void reportFailure(std::exception_ptr failure);
 
+/// For a failure caught in code that Qt calls in the middle of its own work
+/// (an item model, a delegate, painting), where a box must not open nor an
+/// exception pass: the box is shown once the event loop has control again.
+/// Further failures that come while one waits or its box is open are not
+/// shown again, so a failing repaint cannot stack boxes.
+void reportAfterwards(std::exception_ptr failure);
+
 /// Wraps a handler (taking no arguments) so that a failure in it reaches
 /// reportFailure().
 template <class Handler>

@@ -1,8 +1,8 @@
 #include "list/Tzapros.h"
 
 #include "base/ButtonKeys.h"
-#include "base/Cp1251Input.h"
 #include "base/ErrorHandler.h"
+#include "base/SingleLineInput.h"
 #include "base/WindowPlacement.h"
 #include "list/SphereList.h"
 #include "ui_Tzapros.h"
@@ -16,7 +16,7 @@ Tzapros::Tzapros(SphereList& target, QWidget* owner)
     ui->setupUi(this);
     setFixedSize(size());
     setAttribute(Qt::WA_QuitOnClose, false);
-    keepCp1251Only(ui->zstring);
+    keepSingleLineCp1251(ui->zstring);
     enterPressesFocusedButton(this);
 
     connect(ui->OKBtn, &QPushButton::clicked, this, guarded(this, &Tzapros::OKBtnClick));
@@ -59,7 +59,7 @@ void Tzapros::setVisible(bool visible) {
 }
 
 void Tzapros::enterText() {
-    target_.append(toCp1251(ui->zstring->text()));
+    target_.append(committedLine(ui->zstring->text()));
     ui->zstring->clear();
 }
 

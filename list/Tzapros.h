@@ -30,7 +30,8 @@ public:
     void setVisible(bool visible) override;
 
 private:
-    /// Appends the field's text; the field is emptied only on success.
+    /// Appends the field's text as committed (one line, no leading blanks);
+    /// the field is emptied only on success.
     void enterText();
 
     std::unique_ptr<Ui::Tzapros> ui;

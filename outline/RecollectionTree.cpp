@@ -44,6 +44,11 @@ void RecollectionTree::setCapacity(std::size_t maxNodes)
     capacity_ = maxNodes;
 }
 
+void RecollectionTree::setTextCapacity(std::size_t maxBytes)
+{
+    textCapacity_ = maxBytes;
+}
+
 void RecollectionTree::setObserver(TreeObserver* observer)
 {
     observer_ = observer;
@@ -78,6 +83,9 @@ void RecollectionTree::setText(NodeId id, std::string_view text)
     if (text.size() >= kNone)
         throw EOutOfResources();
     Node& n = node(id);
+    const std::size_t textRoomLeft = textCapacity_ - std::min(textCapacity_, liveTextBytes_);
+    if (text.size() > n.textLength && text.size() - n.textLength > textRoomLeft)
+        throw EOutOfResources();
     if (text.size() <= n.textLength) {
         // Fits in place; memmove because `text` may be a piece of the old one.
         if (!text.empty())
@@ -104,7 +112,8 @@ NodeId RecollectionTree::appendRoot(std::string_view text)
 
 NodeId RecollectionTree::appendChild(NodeId parent, std::string_view text)
 {
-    if (count_ >= capacity_ || text.size() >= kNone)
+    if (count_ >= capacity_ || text.size() >= kNone ||
+        text.size() > textCapacity_ - std::min(textCapacity_, liveTextBytes_))
         throw EOutOfResources();
     // Everything that can fail happens before the tree changes, so a refused
     // insert leaves it as it was.

@@ -42,6 +42,10 @@ public:
     /// At most this many nodes; one more raises EOutOfResources. Unlimited
     /// by default (memory is the limit); tests set it small.
     void setCapacity(std::size_t maxNodes);
+    /// At most this many bytes of text in all nodes together; a text that
+    /// would pass it raises EOutOfResources and changes nothing. Unlimited
+    /// by default; tests set it small to stand for memory running out.
+    void setTextCapacity(std::size_t maxBytes);
 
     void setObserver(TreeObserver* observer);
 
@@ -128,6 +132,7 @@ private:
     NodeId freeSlot_ = kNone;  // chained through Node::row
     std::size_t count_ = 0;
     std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
+    std::size_t textCapacity_ = std::numeric_limits<std::size_t>::max();
 
     ChildList roots_{};
     LargeBlock childPoolBlock_;

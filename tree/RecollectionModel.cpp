@@ -1,6 +1,7 @@
 #include "tree/RecollectionModel.h"
 
-#include "base/Cp1251Input.h"
+#include "base/ErrorHandler.h"
+#include "base/SingleLineInput.h"
 #include "outline/Cp1251.h"
 
 namespace {
@@ -77,7 +78,14 @@ QVariant RecollectionModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole:
-        return decodeText(tree_.text(nodeOf(index)));
+        // Qt asks in the middle of painting or opening an editor: a failure
+        // must not pass through it. No text (an invalid value) stands for it.
+        try {
+            return decodeText(tree_.text(nodeOf(index)));
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+            return {};
+        }
     default:
         return {};
     }
@@ -86,9 +94,20 @@ QVariant RecollectionModel::data(const QModelIndex& index, int role) const {
 bool RecollectionModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    // The tree reports the change back through textChanged().
-    tree_.setText(nodeOf(index), toCp1251(value.toString()));
-    return true;
+    // Called from the view's commit of an editor: a failure is shown once
+    // the view has closed the editor, and the node keeps its text.
+    try {
+        const NodeId node = nodeOf(index);
+        const std::string text = committedLine(value.toString());
+        if (text == tree_.text(node))
+            return true;
+        // The tree reports the change back through textChanged().
+        tree_.setText(node, text);
+        return true;
+    } catch (...) {
+        reportAfterwards(std::current_exception());
+        return false;
+    }
 }
 
 Qt::ItemFlags RecollectionModel::flags(const QModelIndex& index) const {

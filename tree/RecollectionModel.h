@@ -27,9 +27,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    /// Display, edit and tooltip roles give the node's text; an invalid
+    /// value when it cannot be had (the failure is shown afterwards).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    /// EditRole takes the text as typed; characters Windows-1251 cannot
-    /// hold are kept as "?".
+    /// EditRole stores a committed text (base/SingleLineInput.h: one line,
+    /// "?" for what Windows-1251 cannot hold, no leading TABs or SPACEs).
+    /// A text equal to the node's stores nothing. A failure to store leaves
+    /// the node as it was, returns false and is shown afterwards.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     Qt::DropActions supportedDragActions() const override;

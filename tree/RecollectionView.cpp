@@ -1,6 +1,7 @@
 #include "tree/RecollectionView.h"
 
-#include "base/Cp1251Input.h"
+#include "base/ErrorHandler.h"
+#include "base/SingleLineInput.h"
 #include "tree/RecollectionModel.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -85,8 +87,8 @@ private:
     }
 };
 
-// Draws a node as its label and edits it in a one-line field that keeps
-// only what Windows-1251 can hold.
+// Draws a node as its label and edits it in a field that keeps one line of
+// Windows-1251 characters, of any length.
 class NodeDelegate : public QStyledItemDelegate {
 public:
     explicit NodeDelegate(RecollectionView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -130,7 +132,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* editor = new QLineEdit(parent);
-        keepCp1251Only(editor);
+        keepSingleLineCp1251(editor);
         return editor;
     }
 
@@ -162,13 +164,101 @@ private:
     RecollectionView* view_;
 };
 
+// Keeps every failure of the delegate's work (painting, measuring, a tooltip,
+// opening, loading or committing an editor) from passing through the item
+// view, which does not survive one: the view goes on and the failure is
+// shown afterwards. An editor whose text could not be loaded is closed
+// without storing anything, so a node never takes the empty text of an
+// editor in place of its own.
+class GuardedNodeDelegate final : public NodeDelegate {
+public:
+    using NodeDelegate::NodeDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        try {
+            NodeDelegate::paint(painter, option, index);
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        try {
+            return NodeDelegate::sizeHint(option, index);
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+            return {0, option.fontMetrics.height()};
+        }
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        try {
+            return NodeDelegate::helpEvent(event, view, option, index);
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+            return false;
+        }
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        try {
+            return NodeDelegate::createEditor(parent, option, index);
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+            return nullptr;
+        }
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        try {
+            // An invalid value: the model could not give the text.
+            const QVariant text = index.data(Qt::EditRole);
+            if (text.isValid()) {
+                static_cast<QLineEdit*>(editor)->setText(text.toString());
+                return;
+            }
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+        }
+        abandon(editor);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (editor->property(kAbandoned).toBool())
+            return;
+        try {
+            NodeDelegate::setModelData(editor, model, index);
+        } catch (...) {
+            reportAfterwards(std::current_exception());
+        }
+    }
+
+private:
+    static constexpr const char* kAbandoned = "abandoned";
+
+    // Closes the editor once the view has finished opening it.
+    void abandon(QWidget* editor) const {
+        editor->setProperty(kAbandoned, true);
+        auto* self = const_cast<GuardedNodeDelegate*>(this);
+        QMetaObject::invokeMethod(
+            self,
+            [self, editor = QPointer<QWidget>(editor)] {
+                if (editor)
+                    emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 }  // namespace
 
 RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
     auto* style = new BranchStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(this);
     setStyle(style);
-    setItemDelegate(new NodeDelegate(this));
+    setItemDelegate(new GuardedNodeDelegate(this));
 
     setHeaderHidden(true);
     header()->setStretchLastSection(true);

@@ -4,7 +4,9 @@
 // highlighted, and only while the view has the focus), keeps the selection
 // on a right click, opens its context menu at the pointer or, from the
 // keyboard, at the selected node, and edits a node's text in place under
-// the Windows-1251 rule.
+// the rule of base/SingleLineInput.h. A failure in the drawing or editing
+// it asks of the model and delegate is shown afterwards, never thrown
+// through Qt's own work.
 
 #include "outline/RecollectionTree.h"
 

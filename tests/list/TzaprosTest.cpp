@@ -7,6 +7,7 @@
 #include "ui_Tzapros.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,13 +68,18 @@ TEST_F(EntryDialog, OkWithEmptyFieldAppendsEmptyRowAndHides) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(EntryDialog, BlanksAndRepeatsAreKeptAsTyped) {
+TEST_F(EntryDialog, LeadingBlanksGoAtTheCommitTrailingBlanksAndRepeatsStay) {
     open();
-    type("  school ");
+    type(" ");
+    ui->zstring->insert("\t");  // a TAB comes only by a paste
+    type("school ");
+    ui->zstring->insert("\t");
+    type(" ");
+    EXPECT_EQ(ui->zstring->text(), " \tschool \t ") << "nothing is dropped while typing";
     QTest::mouseClick(ui->Button1, Qt::LeftButton);
     type("  school ");
     QTest::mouseClick(ui->OKBtn, Qt::LeftButton);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"  school ", "  school "}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"school \t ", "school "}));
 }
 
 TEST_F(EntryDialog, CancelAndEscDiscardTheTextButTheCloseBoxKeepsIt) {
@@ -96,6 +102,16 @@ TEST_F(EntryDialog, CancelAndEscDiscardTheTextButTheCloseBoxKeepsIt) {
     open();
     EXPECT_EQ(ui->zstring->text(), "three");
     EXPECT_TRUE(list.count() == 0) << "nothing may be appended";
+}
+
+TEST_F(EntryDialog, APasteOfAnyLengthIsEnteredWholeAsOneLine) {
+    open();
+    const QString longLine(40'000, u'ж');
+    QApplication::clipboard()->setText(" \t" + longLine + "\r\n\t" + QChar(0) + "конец\n");
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ui->zstring->text().size(), 2 + 40'000 + 1 + 1 + 5 + 1);
+    QTest::mouseClick(ui->Button1, Qt::LeftButton);
+    EXPECT_EQ(rows(), (std::vector<std::string>{std::string(40'000, '\xE6') + " \t\xEA\xEE\xED\xE5\xF6 "}));
 }
 
 TEST_F(EntryDialog, EnterInTheFieldDoesNothingButPressesTheFocusedButton) {

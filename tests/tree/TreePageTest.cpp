@@ -378,12 +378,15 @@ TEST_P(Rename, EndsAsTheUserEndsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, Rename,
     ::testing::Values(
-        RenameCase{"EnterKeepsTheText",
+        RenameCase{"EnterKeepsTheTextWithoutItsLeadingBlanks",
                    [](QLineEdit* e) {
-                       type(e, " 1 курс ");
+                       type(e, " ");
+                       e->insert("\t");  // a TAB comes only by a paste
+                       type(e, "1 курс ");
+                       EXPECT_EQ(e->text(), " \t1 курс ") << "nothing is dropped while typing";
                        QTest::keyClick(e, Qt::Key_Return);
                    },
-                   "Школа\n 1 курс \n", false},
+                   "Школа\n1 курс \n", false},
         RenameCase{"EscDiscardsTheText",
                    [](QLineEdit* e) {
                        type(e, "Двор");
