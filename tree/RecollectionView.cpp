@@ -16,6 +16,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <utility>
+
 namespace {
 
 constexpr int kIndentation = 19;
@@ -268,6 +270,10 @@ void RecollectionView::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
+bool RecollectionView::onNothing(const QMouseEvent* event) const {
+    return !indexAt(event->position().toPoint()).isValid();
+}
+
 void RecollectionView::mousePressEvent(QMouseEvent* event) {
     // Only the left button selects, expands or starts editing; a right
     // click leaves the selection as it was and just opens the menu.
@@ -275,7 +281,20 @@ void RecollectionView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    // A press on empty space keeps the selection (Qt would clear it on the
+    // release), so the commands still act on the node the user chose.
+    pressedOnNothing_ = onNothing(event);
+    if (pressedOnNothing_) {
+        event->accept();
+        return;
+    }
     QTreeView::mousePressEvent(event);
+}
+
+void RecollectionView::mouseMoveEvent(QMouseEvent* event) {
+    // Nodes cannot be dragged, and moving with the button held never
+    // selects: the node under the release is not the one the user chose.
+    event->accept();
 }
 
 void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
@@ -283,11 +302,15 @@ void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (std::exchange(pressedOnNothing_, false)) {
+        event->accept();
+        return;
+    }
     QTreeView::mouseReleaseEvent(event);
 }
 
 void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || onNothing(event)) {
         event->accept();
         return;
     }

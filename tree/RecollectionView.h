@@ -2,7 +2,8 @@
 // The tree view of the tree page. It draws the nodes the way the program
 // always has (dotted lines and +/- boxes, also at the root; only the label
 // highlighted, and only while the view has the focus), keeps the selection
-// on a right click, opens its context menu at the pointer or, from the
+// on a right click, on a click where there is no node and while the mouse
+// moves with a button held (nodes cannot be dragged), opens its context menu at the pointer or, from the
 // keyboard, at the selected node, and edits a node's text in place under
 // the Windows-1251 rule.
 
@@ -38,6 +39,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -48,6 +50,9 @@ protected:
 
 private:
     void openMenuAt(const QPoint& globalPos);
+    bool onNothing(const QMouseEvent* event) const;
 
     QMenu* menu_ = nullptr;
+    // The left button went down where there is no node.
+    bool pressedOnNothing_ = false;
 };
