@@ -194,6 +194,29 @@ RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    connect(this, &QTreeView::collapsed, this, &RecollectionView::selectIfHiddenBelow);
+}
+
+void RecollectionView::selectIfHiddenBelow(const QModelIndex& collapsed) {
+    // No command may act on a node the user cannot see.
+    auto* recollection = qobject_cast<RecollectionModel*>(model());
+    const NodeId ancestor = RecollectionModel::nodeOf(collapsed);
+    if (!recollection || ancestor == NoNode)
+        return;
+    const RecollectionTree& tree = recollection->tree();
+    const auto hiddenBelow = [&](NodeId n) {
+        if (n == NoNode || n == ancestor)
+            return false;
+        NodeId up = tree.parent(n);
+        while (up != NoNode && up != ancestor)
+            up = tree.parent(up);
+        return up == ancestor;
+    };
+    if (hiddenBelow(selectedNode()))
+        selectNode(ancestor);
+    else if (hiddenBelow(RecollectionModel::nodeOf(currentIndex())))
+        selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::NoUpdate);
 }
 
 void RecollectionView::setContextMenu(QMenu* menu) {

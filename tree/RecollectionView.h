@@ -3,7 +3,9 @@
 // always has (dotted lines and +/- boxes, also at the root; only the label
 // highlighted, and only while the view has the focus), keeps the selection
 // on a right click, on a click where there is no node and while the mouse
-// moves with a button held (nodes cannot be dragged), opens its context menu at the pointer or, from the
+// moves with a button held (nodes cannot be dragged), moves the selection
+// to a node being collapsed when the selected node goes out of sight with
+// it, opens its context menu at the pointer or, from the
 // keyboard, at the selected node, and edits a node's text in place under
 // the Windows-1251 rule.
 
@@ -51,6 +53,7 @@ protected:
 private:
     void openMenuAt(const QPoint& globalPos);
     bool onNothing(const QMouseEvent* event) const;
+    void selectIfHiddenBelow(const QModelIndex& collapsed);
 
     QMenu* menu_ = nullptr;
     // The left button went down where there is no node.

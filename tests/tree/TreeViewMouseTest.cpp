@@ -119,3 +119,50 @@ TEST_F(TreeViewMouse, AClickOnEmptySpaceBelowTheNodesKeepsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CollapseCase {
+    const char* name;
+    const char* selectedBefore;  // path of the selected node
+    const char* collapsed;       // path of the node collapsed by its box
+    const char* selectedAfter;   // text
+    const char* afterDel;        // the tree after Del
+};
+
+void PrintTo(const CollapseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Collapse : public TreeViewMouse, public ::testing::WithParamInterface<CollapseCase> {};
+
+TEST_P(Collapse, ByItsBoxMovesAHiddenSelectionToTheCollapsedNode) {
+    const CollapseCase& c = GetParam();
+    grow("Школа\n  Двор\n    Сосед\n  Учитель\nИнститут\n  Друг\n");
+    for (const char* p : {"Школа", "Школа/Двор", "Институт"})
+        view()->expand(indexOf(p));
+    clickNode(c.selectedBefore);
+    const std::string before = c.selectedBefore;
+    ASSERT_EQ(selected(), before.substr(before.rfind('/') + 1));
+
+    QTest::qWait(QApplication::doubleClickInterval() + 1);
+    clickAt(expandBox(c.collapsed));
+    ASSERT_FALSE(view()->isExpanded(indexOf(c.collapsed)));
+    EXPECT_EQ(selected(), c.selectedAfter);
+    EXPECT_EQ(RecollectionModel::nodeOf(view()->currentIndex()), view()->selectedNode());
+
+    press(Qt::Key_Delete);
+    EXPECT_EQ(shape::of(tree()), c.afterDel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Collapse,
+    ::testing::Values(
+        CollapseCase{"GrandchildHidden", "Школа/Двор/Сосед", "Школа", "Школа", "Институт\n  Друг\n"},
+        CollapseCase{"ChildHidden", "Школа/Учитель", "Школа", "Школа", "Институт\n  Друг\n"},
+        CollapseCase{"CollapsedNodeItself", "Школа", "Школа", "Школа", "Институт\n  Друг\n"},
+        CollapseCase{"OtherBranchStaysSelected", "Школа/Учитель", "Институт", "Учитель",
+                     "Школа\n  Двор\n    Сосед\nИнститут\n  Друг\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
