@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -98,8 +99,21 @@ public:
         return {option.rect.left(), option.rect.top(), width, option.rect.height()};
     }
 
+    // The part of a node's text that a label `width` pixels wide can show.
+    // No character is narrower than a pixel, so a text cut after `width`
+    // characters still fills the label; measuring and drawing then cost
+    // the label's width, not the text's length (a line of a file may hold
+    // megabytes).
+    static QString shownText(const QModelIndex& index, int width) {
+        const auto* recollection = qobject_cast<const RecollectionModel*>(index.model());
+        const qsizetype chars = std::max(width, 1) + 1;
+        if (recollection)
+            return recollection->textStart(index, chars);
+        return index.data(Qt::DisplayRole).toString().left(chars);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index, option.rect.width());
         const QRect rect = label(option, text);
         const bool focused = view_->hasFocus();
         const bool highlighted = focused && (option.state & QStyle::State_Selected);
@@ -126,7 +140,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index, view_->viewport()->width());
         return {option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin, option.fontMetrics.height() + 4};
     }
 
@@ -148,7 +162,8 @@ public:
         if (event->type() != QEvent::ToolTip || !index.isValid())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         // Only a label cut off by the view's edge gets its whole text shown.
-        const QString text = index.data(Qt::ToolTipRole).toString();
+        // The tip is one line, so it too shows no more than a screen's width.
+        const QString text = shownText(index, view->screen()->geometry().width());
         const QRect whole = label(option, text);
         const QRect shown = view->viewport()->rect();
         if (!text.isEmpty() && !shown.contains(whole)) {
@@ -257,7 +272,7 @@ QRect RecollectionView::labelRect(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = item;
-    return NodeDelegate::label(option, index.data(Qt::DisplayRole).toString());
+    return NodeDelegate::label(option, NodeDelegate::shownText(index, item.width()));
 }
 
 QPoint RecollectionView::keyboardMenuPosition() const {

@@ -1,7 +1,7 @@
-// The tree view's own rules for the mouse and for expanding and collapsing,
-// driven with real presses, moves, releases and keys through the main
-// window: a drag never selects, a click on empty space keeps the
-// selection, a collapse never leaves the selection out of sight.
+// The tree view's own rules, driven with real presses, moves, releases and
+// keys through the main window: a drag never selects, a click on empty
+// space keeps the selection, a collapse never leaves the selection out of
+// sight, labels of any length look the same and cost their width only.
 #include "outline/Cp1251.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
@@ -12,7 +12,10 @@
 #include "tree/TreeStage.h"
 #include "ui_TForm1.h"
 
+#include <QHelpEvent>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -20,7 +23,7 @@ namespace {
 
 using input::press;
 
-class TreeViewMouse : public RunningProgram {
+class TreeView : public RunningProgram {
 protected:
     void SetUp() override {
         RunningProgram::SetUp();
@@ -67,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(TreeViewMouse, ADragFromOneNodeToAnotherSelectsNeitherTheOneUnderTheRelease) {
+TEST_F(TreeView, ADragFromOneNodeToAnotherSelectsNeitherTheOneUnderTheRelease) {
     grow("Школа\nИнститут\nРабота\nДвор\n");
     clickNode("Школа");
     ASSERT_EQ(selected(), "Школа");
@@ -90,7 +93,7 @@ TEST_F(TreeViewMouse, ADragFromOneNodeToAnotherSelectsNeitherTheOneUnderTheRelea
     EXPECT_TRUE(shape::of(tree()).find(chosen) == std::string::npos) << chosen;
 }
 
-TEST_F(TreeViewMouse, ADragThatStartsOnEmptySpaceSelectsNothingNew) {
+TEST_F(TreeView, ADragThatStartsOnEmptySpaceSelectsNothingNew) {
     grow("Школа\nИнститут\n");
     clickNode("Школа");
     const QPoint below(5, view()->viewport()->height() - 5);
@@ -101,7 +104,7 @@ TEST_F(TreeViewMouse, ADragThatStartsOnEmptySpaceSelectsNothingNew) {
     EXPECT_EQ(selected(), "Школа");
 }
 
-TEST_F(TreeViewMouse, AClickOnEmptySpaceBelowTheNodesKeepsTheSelection) {
+TEST_F(TreeView, AClickOnEmptySpaceBelowTheNodesKeepsTheSelection) {
     grow("Школа\n  Двор\nИнститут\n");
     clickNode("Школа");
     const QPoint below(view()->viewport()->width() / 2, view()->viewport()->height() - 5);
@@ -134,7 +137,7 @@ void PrintTo(const CollapseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Collapse : public TreeViewMouse, public ::testing::WithParamInterface<CollapseCase> {};
+class Collapse : public TreeView, public ::testing::WithParamInterface<CollapseCase> {};
 
 TEST_P(Collapse, ByItsBoxMovesAHiddenSelectionToTheCollapsedNode) {
     const CollapseCase& c = GetParam();
@@ -164,5 +167,70 @@ INSTANTIATE_TEST_SUITE_P(
         CollapseCase{"OtherBranchStaysSelected", "Школа/Учитель", "Институт", "Учитель",
                      "Школа\n  Двор\n    Сосед\nИнститут\n  Друг\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Labels of any length -------------------------------------------------
+
+struct LongLabelCase {
+    const char* name;
+    const char* character;  // UTF-8, one Windows-1251 character
+};
+
+void PrintTo(const LongLabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongLabel : public TreeView, public ::testing::WithParamInterface<LongLabelCase> {
+protected:
+    QImage shownWith(NodeId node, const std::string& text) {
+        tree().setText(node, text);
+        view()->viewport()->repaint();
+        return view()->viewport()->grab().toImage();
+    }
+};
+
+TEST_P(LongLabel, LooksAsTheTextThatJustOverflowsTheView) {
+    const std::string one = shape::cp(GetParam().character);
+    grow("Школа\nИнститут\n");
+    view()->setFocus();
+    clickNode("Школа");
+    const NodeId node = view()->selectedNode();
+
+    // Just enough characters to run past the view's right edge...
+    const int width = view()->fontMetrics().horizontalAdvance(QString::fromUtf8(GetParam().character));
+    ASSERT_GT(width, 0);
+    const std::size_t enough = static_cast<std::size_t>(view()->viewport()->width() / width + 2);
+    std::string overflowing;
+    for (std::size_t i = 0; i < enough; ++i)
+        overflowing += one;
+    // ...and a megabyte more of them look the same, selected and focused.
+    std::string huge;
+    huge.reserve(1 << 20);
+    while (huge.size() < (1 << 20))
+        huge += one;
+    const QImage expected = shownWith(node, overflowing);
+    EXPECT_EQ(shownWith(node, huge), expected);
+
+    // The tooltip of the cut-off label begins with the text and is no wider than a screen.
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+    const QPoint at = view()->labelRect(view()->currentIndex()).topLeft() + QPoint(5, 5);
+    QHelpEvent help(QEvent::ToolTip, at, view()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view()->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(QString::fromStdString(cp1251::toUtf8(huge)).startsWith(tip));
+    EXPECT_GE(view()->fontMetrics().horizontalAdvance(tip), view()->screen()->geometry().width());
+    EXPECT_LE(tip.size(), view()->screen()->geometry().width() + 1);
+    QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LongLabel,
+                         ::testing::Values(LongLabelCase{"Wide", "Ш"}, LongLabelCase{"Narrow", "."},
+                                           LongLabelCase{"Space", " "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
