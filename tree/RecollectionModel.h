@@ -16,6 +16,7 @@ public:
     ~RecollectionModel() override;
 
     RecollectionTree& tree() { return tree_; }
+    const RecollectionTree& tree() const { return tree_; }
 
     /// The node of an index; NoNode for the invisible root.
     static NodeId nodeOf(const QModelIndex& index);

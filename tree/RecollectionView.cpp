@@ -1,6 +1,7 @@
 #include "tree/RecollectionView.h"
 
 #include "base/Cp1251Input.h"
+#include "tree/DeepStack.h"
 #include "tree/RecollectionModel.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QToolTip>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -305,7 +307,13 @@ void RecollectionView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Asterisk && state() != EditingState) {
+        expandBelow(currentIndex());
+        event->accept();
+        return;
+    }
+    // Right and "+" expand, and an expanded node may hold expanded levels.
+    deep([this, event] { QTreeView::keyPressEvent(event); });
 }
 
 bool RecollectionView::onNothing(const QMouseEvent* event) const {
@@ -326,7 +334,7 @@ void RecollectionView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
+    deep([this, event] { QTreeView::mousePressEvent(event); });
 }
 
 void RecollectionView::mouseMoveEvent(QMouseEvent* event) {
@@ -344,7 +352,7 @@ void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseReleaseEvent(event);
+    deep([this, event] { QTreeView::mouseReleaseEvent(event); });
 }
 
 void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -352,7 +360,48 @@ void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
+    deep([this, event] { QTreeView::mouseDoubleClickEvent(event); });
+}
+
+void RecollectionView::deep(const std::function<void()>& work) {
+    // A level of Qt's layout takes a few hundred bytes of stack; a tree
+    // is never deeper than it has nodes.
+    constexpr std::size_t kBytesPerLevel = 512;
+    constexpr std::size_t kLeast = 16u << 20;
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const std::size_t nodes = recollection ? recollection->tree().count() : 0;
+    runOnDeepStack(std::max(kLeast, nodes * kBytesPerLevel), work);
+}
+
+void RecollectionView::expandBelow(const QModelIndex& index) {
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const NodeId top = RecollectionModel::nodeOf(index);
+    if (!recollection || top == NoNode)
+        return;
+    const RecollectionTree& tree = recollection->tree();
+    // While a layout is pending, expanding only notes the node; the one
+    // layout below then builds every level at once.
+    scheduleDelayedItemsLayout();
+    struct Step {
+        NodeId node;
+        std::size_t depth;
+    };
+    std::vector<Step> pending{{top, 0}};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        const std::size_t children = tree.childCount(step.node);
+        if (children == 0 || step.depth >= kExpandAllLevels)
+            continue;
+        expand(recollection->indexOf(step.node));
+        for (std::size_t row = children; row-- > 0;)
+            pending.push_back({tree.child(step.node, row), step.depth + 1});
+    }
+    executeDelayedItemsLayout();
+}
+
+void RecollectionView::doItemsLayout() {
+    deep([this] { QTreeView::doItemsLayout(); });
 }
 
 bool RecollectionView::viewportEvent(QEvent* event) {

@@ -234,3 +234,61 @@ INSTANTIATE_TEST_SUITE_P(Characters, LongLabel,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---- Depth ---------------------------------------------------------------
+
+class DeepChain : public TreeView {
+protected:
+    // A root over a chain of `levels` nodes, then a second root.
+    void growChain(int levels) {
+        NodeId n = tree().appendRoot(shape::cp("Школа"));
+        chain_.push_back(n);
+        for (int i = 1; i < levels; ++i)
+            chain_.push_back(n = tree().appendChild(n, "x"));
+        tree().appendRoot(shape::cp("Институт"));
+    }
+    QModelIndex level(std::size_t i) { return Form1->treeStage().model().indexOf(chain_.at(i)); }
+    std::vector<NodeId> chain_;
+};
+
+TEST_F(DeepChain, KeypadStarExpandsAThousandLevelsAtATimeOnAChainOfAHundredThousand) {
+    growChain(100'000);
+    clickNode("Школа");
+    press(Qt::Key_Asterisk, Qt::KeypadModifier);
+    const std::size_t bound = RecollectionView::kExpandAllLevels;
+    EXPECT_TRUE(view()->isExpanded(level(0)));
+    EXPECT_TRUE(view()->isExpanded(level(bound - 1)));
+    EXPECT_FALSE(view()->isExpanded(level(bound)));
+    EXPECT_EQ(selected(), "Школа");
+
+    // "*" on the node at the bottom goes on from there.
+    view()->selectNode(chain_.at(bound));
+    press(Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_TRUE(view()->isExpanded(level(2 * bound - 1)));
+    EXPECT_FALSE(view()->isExpanded(level(2 * bound)));
+
+    // The view goes on working: a root added lays out every expanded level again.
+    press(Qt::Key_Insert);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree().childCount(NoNode), 3u);
+    EXPECT_EQ(view()->indexBelow(level(2 * bound - 1)), level(2 * bound)) << "deepest shown level not laid out";
+}
+
+TEST_F(DeepChain, ExpandingATopOverFortyThousandExpandedLevelsLaysThemAllOut) {
+    // The view's own layout recursed once per level on the thread's stack
+    // and died at about 32,000 levels.
+    growChain(40'000);
+    for (std::size_t i = chain_.size() - 1; i-- > 1;)
+        view()->expand(level(i));
+    clickNode("Школа");
+    press(Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view()->isExpanded(level(0)));
+    const std::size_t last = chain_.size() - 1;
+    EXPECT_EQ(view()->indexBelow(level(last - 1)), level(last)) << "deepest level not laid out";
+    EXPECT_EQ(selected(), "Школа");
+}
+
+}  // namespace
