@@ -257,6 +257,47 @@ int runCase(const std::string& name) {
         cpuPrint("idle 150 ms at 1M", page.cpuOf([] {}));
         return 0;
     }
+    if (name == "long-line-4MB" || name == "long-line-16MB") {
+        // One root whose text is megabytes long (a wrong file opened by
+        // mistake), between two ordinary roots.
+        const std::size_t bytes = (name == "long-line-4MB" ? 4u : 16u) << 20;
+        std::string text = line(0, 0);
+        text += std::string(bytes, '\xC6') + "\r\n";
+        text += line(0, 1);
+        const double open = page.open(page.write("long.rep", text));
+        print(name == "long-line-4MB" ? "open, 4 MB line" : "open, 16 MB line", open);
+        page.select(page.index(1));
+        print("repaint with the long line selected",
+              page.timed([&page] { page.ui->tree->viewport()->update(); }));
+        print("scroll to the last root",
+              page.timed([&page] {
+                  page.ui->tree->scrollTo(page.index(2));
+                  page.ui->tree->viewport()->update();
+              }));
+        return 0;
+    }
+    if (name == "deep-chain-100k") {
+        // A chain 100,000 levels deep: far deeper than Qt's layout could
+        // once go on the thread's own stack.
+        RecollectionTree& t = page.stage.tree();
+        NodeId n = t.appendRoot("top");
+        for (int i = 1; i < 100'000; ++i)
+            n = t.appendChild(n, "x");
+        t.appendRoot("next");
+        QCoreApplication::processEvents();
+        page.select(page.index(0));
+        page.ui->tree->setFocus();
+        auto star = [] { QTest::keyClick(Form1->form()->tree, Qt::Key_Asterisk, Qt::KeypadModifier); };
+        print("* on the top (1000 levels)", page.timed(star));
+        print("Ins with 1000 levels expanded", page.timed([] { Form1->N12Click(); }));
+        QModelIndex bottom = page.index(0);
+        for (std::size_t i = 0; i < RecollectionView::kExpandAllLevels; ++i)
+            bottom = page.stage.model().index(0, 0, bottom);
+        page.ui->tree->selectNode(RecollectionModel::nodeOf(bottom));
+        print("* again (2000 levels)", page.timed(star));
+        print("Ins with 2000 levels expanded", page.timed([] { Form1->N12Click(); }));
+        return 0;
+    }
     if (name == "edits-among-100k-roots") {
         page.open(page.write("flat.rep", flatOutline(100'000)));
         page.select(page.index(50'000));
@@ -305,7 +346,8 @@ int runCase(const std::string& name) {
 int main(int argc, char** argv) {
     const QStringList cases{"open-100k-nested",       "open-1M-nested",          "open-1M-flat",
                             "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root",
-                            "edits-1M-cpu"};
+                            "edits-1M-cpu",           "long-line-4MB",           "long-line-16MB",
+                            "deep-chain-100k"};
     if (argc < 2) {
         // Each case in a fresh process, so that each peak is its own.
         QCoreApplication app(argc, argv);
