@@ -1,7 +1,6 @@
 #include "tree/DeepStack.h"
 
 #include <exception>
-#include <new>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -59,14 +58,17 @@ void runOnDeepStack(std::size_t bytes, const std::function<void()>& work) {
 #ifdef _WIN32
     const bool wasFiber = IsThreadAFiber();
     run.caller = wasFiber ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
-    if (!run.caller)
-        throw std::bad_alloc();
+    if (!run.caller) {
+        work();
+        return;
+    }
     // The reserve is address space; pages are committed as the stack grows.
     void* fiber = CreateFiberEx(64 * 1024, bytes, FIBER_FLAG_FLOAT_SWITCH, fiberMain, &run);
     if (!fiber) {
         if (!wasFiber)
             ConvertFiberToThread();
-        throw std::bad_alloc();
+        work();
+        return;
     }
     SwitchToFiber(fiber);
     DeleteFiber(fiber);
@@ -77,8 +79,10 @@ void runOnDeepStack(std::size_t bytes, const std::function<void()>& work) {
     const std::size_t size = (bytes + page - 1) / page * page + page;
     void* stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
                        -1, 0);
-    if (stack == MAP_FAILED)
-        throw std::bad_alloc();
+    if (stack == MAP_FAILED) {
+        work();
+        return;
+    }
     // The lowest page stays unmapped for access, so an overflow faults
     // instead of writing over other memory.
     mprotect(stack, page, PROT_NONE);

@@ -10,4 +10,6 @@
 /// Runs `work` on a fresh stack of at least `bytes` bytes (reserved, not
 /// committed: only the pages the work touches take memory) and returns
 /// when it is done. An exception thrown by `work` comes out of this call.
+/// Where the system grants no such stack (address space or commit charge
+/// exhausted), `work` runs on the caller's stack as it would without this.
 void runOnDeepStack(std::size_t bytes, const std::function<void()>& work);
