@@ -115,7 +115,7 @@ OutlineSize measureOutline(const char* const begin, const char* const end)
 // The message quotes no more of the item's text than a message box can show
 // on one screen: a line of megabytes would otherwise take seconds to lay out
 // and a box far taller than the screen.
-constexpr std::size_t kQuotedTextLimit = 100;
+constexpr std::size_t kQuotedTextLimit = 80;
 
 [[noreturn]] void throwInvalidLevel(std::size_t level, std::string_view text)
 {
