@@ -86,6 +86,9 @@ void runOnDeepStack(std::size_t bytes, const std::function<void()>& work) {
     // The lowest page stays unmapped for access, so an overflow faults
     // instead of writing over other memory.
     mprotect(stack, page, PROT_NONE);
+    // Small pages: a huge page would be zeroed whole (2 MiB) on the first
+    // touch of a stack that mostly needs a few kilobytes.
+    madvise(stack, size, MADV_NOHUGEPAGE);
 
     ucontext_t context{};
     getcontext(&context);

@@ -223,9 +223,11 @@ void print(const char* name, double ms) {
 int runCase(const std::string& name) {
     Page page;
     const auto& tree = page.stage.tree();
-    if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat") {
+    if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat" || name == "open-1M-bushy") {
         const std::size_t n = name.find("1M") != std::string::npos ? 1'000'000 : 100'000;
-        const std::string bytes = name.find("flat") != std::string::npos ? flatOutline(n) : nestedOutline(n);
+        const std::string bytes = name.find("flat") != std::string::npos    ? flatOutline(n)
+                                  : name.find("bushy") != std::string::npos ? bushyOutline(n)
+                                                                            : nestedOutline(n);
         const QString path = page.write("big.rep", bytes);
         const double lines = lineCountMilliseconds(path);
         const double cpu = cpuMilliseconds();
@@ -345,6 +347,7 @@ int runCase(const std::string& name) {
 
 int main(int argc, char** argv) {
     const QStringList cases{"open-100k-nested",       "open-1M-nested",          "open-1M-flat",
+                            "open-1M-bushy",
                             "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root",
                             "edits-1M-cpu",           "long-line-4MB",           "long-line-16MB",
                             "deep-chain-100k"};
