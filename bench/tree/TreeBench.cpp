@@ -1,12 +1,15 @@
-// The tree page at scale, driven through the real main window offscreen:
-// opening big outline files up to the first painted screen, peak memory of
-// the whole program, and single edits among 100k siblings.
+// The tree page at scale, driven through the real main window (offscreen
+// unless QT_QPA_PLATFORM says otherwise; bench/tree/run_on_x11.sh runs it on
+// X11): opening big outline files up to the first painted screen beside
+// `wc -l` of the same file, peak memory of the whole program, single edits
+// among 100k siblings, CPU per edit at 1M nodes, megabyte-long lines and a
+// chain 100,000 levels deep.
 //
 //   tree_bench            runs every case, each in a process of its own
 //   tree_bench <case>     runs one case and prints one line
 //
 // Times are wall-clock from the command to the end of the next paint of the
-// tree; memory is the process's peak resident size (VmHWM).
+// tree unless marked CPU; memory is the process's peak resident size (VmHWM).
 
 #include "base/ProgramFont.h"
 #include "shell/TForm1.h"
