@@ -112,9 +112,17 @@ OutlineSize measureOutline(const char* const begin, const char* const end)
     return OutlineSize{std::max(lf, cr) + 1, roots, bytes - lf - cr - tab};
 }
 
+// The message quotes no more of the item's text than a message box can show
+// on one screen: a line of megabytes would otherwise take seconds to lay out
+// and a box far taller than the screen.
+constexpr std::size_t kQuotedTextLimit = 80;
+
 [[noreturn]] void throwInvalidLevel(std::size_t level, std::string_view text)
 {
-    throw ETreeViewError("Invalid level (" + std::to_string(level) + ") for item \"" + cp1251::toUtf8(text) + "\"");
+    std::string quoted = cp1251::toUtf8(text.substr(0, kQuotedTextLimit));
+    if (text.size() > kQuotedTextLimit)
+        quoted += "\u2026";  // the text goes on
+    throw ETreeViewError("Invalid level (" + std::to_string(level) + ") for item \"" + quoted + "\"");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 /// Replaces every node of `tree` with those the outline describes.
 /// A line two or more levels deeper than the one before stops the read with
-/// ETreeViewError "Invalid level (%d) for item "%s""; a tree that takes no
+/// ETreeViewError "Invalid level (%d) for item "%s"", which quotes at most
+/// the first 80 characters of the item's text, followed by "…" when the
+/// text is longer; a tree that takes no
 /// more nodes stops it with EOutOfResources. The nodes read before stay.
 void ReadOutline(RecollectionTree& tree, std::string_view bytes);

@@ -34,8 +34,10 @@ bool MenuShortcuts::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     // Only keys meant for one of the program's windows, and only while
-    // the main window takes input.
-    if (!watched->isWidgetType() || QApplication::activeModalWidget() || !mainWindow_->isEnabled())
+    // the main window takes input. An open popup menu has the keyboard to
+    // itself, as a native menu loop does.
+    if (!watched->isWidgetType() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        !mainWindow_->isEnabled())
         return false;
     QAction* action = actionFor(event);
     if (!action)

@@ -1,8 +1,8 @@
 #pragma once
 // The main menu's key combinations act from every window of the program
-// while no modal box is open, and a key taken by a menu item never reaches
-// the focused control (an edit field would otherwise keep Ctrl+X, Ctrl+A
-// and Ctrl+C for itself).
+// while no modal box and no popup menu is open, and a key taken by a menu
+// item never reaches the focused control (an edit field would otherwise
+// keep Ctrl+X, Ctrl+A and Ctrl+C for itself).
 
 #include <QList>
 #include <QObject>

@@ -35,6 +35,13 @@ QModelIndex RecollectionModel::indexOf(NodeId node) const {
     return createIndex(static_cast<int>(tree_.row(node)), 0, static_cast<quintptr>(node));
 }
 
+QString RecollectionModel::textStart(const QModelIndex& index, qsizetype maxChars) const {
+    if (!index.isValid() || maxChars <= 0)
+        return {};
+    const std::string_view text = tree_.text(nodeOf(index));
+    return decodeText(text.substr(0, static_cast<std::size_t>(maxChars)));
+}
+
 QModelIndex RecollectionModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0 || (parent.isValid() && parent.column() != 0))
         return {};

@@ -16,10 +16,14 @@ public:
     ~RecollectionModel() override;
 
     RecollectionTree& tree() { return tree_; }
+    const RecollectionTree& tree() const { return tree_; }
 
     /// The node of an index; NoNode for the invisible root.
     static NodeId nodeOf(const QModelIndex& index);
     QModelIndex indexOf(NodeId node) const;
+    /// The first `maxChars` characters of the index's text: what a label of
+    /// limited width can show, decoded without touching the rest.
+    QString textStart(const QModelIndex& index, qsizetype maxChars) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

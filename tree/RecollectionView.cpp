@@ -1,7 +1,9 @@
 #include "tree/RecollectionView.h"
 
+#include "base/Cp1251Input.h"
 #include "base/ErrorHandler.h"
 #include "base/SingleLineInput.h"
+#include "tree/DeepStack.h"
 #include "tree/RecollectionModel.h"
 
 #include <QApplication>
@@ -14,9 +16,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,8 +104,21 @@ public:
         return {option.rect.left(), option.rect.top(), width, option.rect.height()};
     }
 
+    // The part of a node's text that a label `width` pixels wide can show.
+    // No character is narrower than a pixel, so a text cut after `width`
+    // characters still fills the label; measuring and drawing then cost
+    // the label's width, not the text's length (a line of a file may hold
+    // megabytes).
+    static QString shownText(const QModelIndex& index, int width) {
+        const auto* recollection = qobject_cast<const RecollectionModel*>(index.model());
+        const qsizetype chars = std::max(width, 1) + 1;
+        if (recollection)
+            return recollection->textStart(index, chars);
+        return index.data(Qt::DisplayRole).toString().left(chars);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index, option.rect.width());
         const QRect rect = label(option, text);
         const bool focused = view_->hasFocus();
         const bool highlighted = focused && (option.state & QStyle::State_Selected);
@@ -126,7 +145,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString text = shownText(index, view_->viewport()->width());
         return {option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin, option.fontMetrics.height() + 4};
     }
 
@@ -148,7 +167,8 @@ public:
         if (event->type() != QEvent::ToolTip || !index.isValid())
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         // Only a label cut off by the view's edge gets its whole text shown.
-        const QString text = index.data(Qt::ToolTipRole).toString();
+        // The tip is one line, so it too shows no more than a screen's width.
+        const QString text = shownText(index, view->screen()->geometry().width());
         const QRect whole = label(option, text);
         const QRect shown = view->viewport()->rect();
         if (!text.isEmpty() && !shown.contains(whole)) {
@@ -282,6 +302,29 @@ RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
     setTabKeyNavigation(false);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    connect(this, &QTreeView::collapsed, this, &RecollectionView::selectIfHiddenBelow);
+}
+
+void RecollectionView::selectIfHiddenBelow(const QModelIndex& collapsed) {
+    // No command may act on a node the user cannot see.
+    auto* recollection = qobject_cast<RecollectionModel*>(model());
+    const NodeId ancestor = RecollectionModel::nodeOf(collapsed);
+    if (!recollection || ancestor == NoNode)
+        return;
+    const RecollectionTree& tree = recollection->tree();
+    const auto hiddenBelow = [&](NodeId n) {
+        if (n == NoNode || n == ancestor)
+            return false;
+        NodeId up = tree.parent(n);
+        while (up != NoNode && up != ancestor)
+            up = tree.parent(up);
+        return up == ancestor;
+    };
+    if (hiddenBelow(selectedNode()))
+        selectNode(ancestor);
+    else if (hiddenBelow(RecollectionModel::nodeOf(currentIndex())))
+        selectionModel()->setCurrentIndex(collapsed, QItemSelectionModel::NoUpdate);
 }
 
 void RecollectionView::setContextMenu(QMenu* menu) {
@@ -322,7 +365,7 @@ QRect RecollectionView::labelRect(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = item;
-    return NodeDelegate::label(option, index.data(Qt::DisplayRole).toString());
+    return NodeDelegate::label(option, NodeDelegate::shownText(index, item.width()));
 }
 
 QPoint RecollectionView::keyboardMenuPosition() const {
@@ -355,7 +398,17 @@ void RecollectionView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Asterisk && state() != EditingState) {
+        expandBelow(currentIndex());
+        event->accept();
+        return;
+    }
+    // Right and "+" expand, and an expanded node may hold expanded levels.
+    deep([this, event] { QTreeView::keyPressEvent(event); });
+}
+
+bool RecollectionView::onNothing(const QMouseEvent* event) const {
+    return !indexAt(event->position().toPoint()).isValid();
 }
 
 void RecollectionView::mousePressEvent(QMouseEvent* event) {
@@ -365,7 +418,20 @@ void RecollectionView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mousePressEvent(event);
+    // A press on empty space keeps the selection (Qt would clear it on the
+    // release), so the commands still act on the node the user chose.
+    pressedOnNothing_ = onNothing(event);
+    if (pressedOnNothing_) {
+        event->accept();
+        return;
+    }
+    deep([this, event] { QTreeView::mousePressEvent(event); });
+}
+
+void RecollectionView::mouseMoveEvent(QMouseEvent* event) {
+    // Nodes cannot be dragged, and moving with the button held never
+    // selects: the node under the release is not the one the user chose.
+    event->accept();
 }
 
 void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
@@ -373,15 +439,60 @@ void RecollectionView::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTreeView::mouseReleaseEvent(event);
-}
-
-void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (std::exchange(pressedOnNothing_, false)) {
         event->accept();
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
+    deep([this, event] { QTreeView::mouseReleaseEvent(event); });
+}
+
+void RecollectionView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || onNothing(event)) {
+        event->accept();
+        return;
+    }
+    deep([this, event] { QTreeView::mouseDoubleClickEvent(event); });
+}
+
+void RecollectionView::deep(const std::function<void()>& work) {
+    // A level of Qt's layout takes a few hundred bytes of stack; a tree
+    // is never deeper than it has nodes.
+    constexpr std::size_t kBytesPerLevel = 512;
+    constexpr std::size_t kLeast = 16u << 20;
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const std::size_t nodes = recollection ? recollection->tree().count() : 0;
+    runOnDeepStack(std::max(kLeast, nodes * kBytesPerLevel), work);
+}
+
+void RecollectionView::expandBelow(const QModelIndex& index) {
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const NodeId top = RecollectionModel::nodeOf(index);
+    if (!recollection || top == NoNode)
+        return;
+    const RecollectionTree& tree = recollection->tree();
+    // While a layout is pending, expanding only notes the node; the one
+    // layout below then builds every level at once.
+    scheduleDelayedItemsLayout();
+    struct Step {
+        NodeId node;
+        std::size_t depth;
+    };
+    std::vector<Step> pending{{top, 0}};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        const std::size_t children = tree.childCount(step.node);
+        if (children == 0 || step.depth >= kExpandAllLevels)
+            continue;
+        expand(recollection->indexOf(step.node));
+        for (std::size_t row = children; row-- > 0;)
+            pending.push_back({tree.child(step.node, row), step.depth + 1});
+    }
+    executeDelayedItemsLayout();
+}
+
+void RecollectionView::doItemsLayout() {
+    deep([this] { QTreeView::doItemsLayout(); });
 }
 
 bool RecollectionView::viewportEvent(QEvent* event) {

@@ -2,15 +2,21 @@
 // The tree view of the tree page. It draws the nodes the way the program
 // always has (dotted lines and +/- boxes, also at the root; only the label
 // highlighted, and only while the view has the focus), keeps the selection
-// on a right click, opens its context menu at the pointer or, from the
+// on a right click, on a click where there is no node and while the mouse
+// moves with a button held (nodes cannot be dragged), moves the selection
+// to a node being collapsed when the selected node goes out of sight with
+// it, opens its context menu at the pointer or, from the
 // keyboard, at the selected node, and edits a node's text in place under
 // the rule of base/SingleLineInput.h. A failure in the drawing or editing
 // it asks of the model and delegate is shown afterwards, never thrown
-// through Qt's own work.
+// through Qt's own work. Qt's layout of expanded nodes recurses once per
+// level, so it runs on a stack sized for the tree: any depth works.
 
 #include "outline/RecollectionTree.h"
 
 #include <QTreeView>
+
+#include <functional>
 
 class QMenu;
 
@@ -36,10 +42,22 @@ public:
     /// The label of a node (its text with a margin), in viewport coordinates.
     QRect labelRect(const QModelIndex& index) const;
 
+    /// Lays out the expanded nodes on a stack sized for the tree's depth.
+    void doItemsLayout() override;
+
+    /// How many levels "*" expands below the current node. Qt's layout
+    /// costs the square of the expanded depth, so this keeps a deep chain
+    /// responsive; "*" again on a node at the bottom goes further.
+    static constexpr std::size_t kExpandAllLevels = 1000;
+    /// Expands `index` and every node below it down to kExpandAllLevels
+    /// levels beneath it, without recursion; the view is laid out once.
+    void expandBelow(const QModelIndex& index);
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -50,6 +68,12 @@ protected:
 
 private:
     void openMenuAt(const QPoint& globalPos);
+    bool onNothing(const QMouseEvent* event) const;
+    void selectIfHiddenBelow(const QModelIndex& collapsed);
+    // Runs work of the base view that may lay out expanded levels.
+    void deep(const std::function<void()>& work);
 
     QMenu* menu_ = nullptr;
+    // The left button went down where there is no node.
+    bool pressedOnNothing_ = false;
 };

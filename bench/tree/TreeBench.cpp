@@ -1,12 +1,15 @@
-// The tree page at scale, driven through the real main window offscreen:
-// opening big outline files up to the first painted screen, peak memory of
-// the whole program, and single edits among 100k siblings.
+// The tree page at scale, driven through the real main window (offscreen
+// unless QT_QPA_PLATFORM says otherwise; bench/tree/run_on_x11.sh runs it on
+// X11): opening big outline files up to the first painted screen beside
+// `wc -l` of the same file, peak memory of the whole program, single edits
+// among 100k siblings, CPU per edit at 1M nodes, megabyte-long lines and a
+// chain 100,000 levels deep.
 //
 //   tree_bench            runs every case, each in a process of its own
 //   tree_bench <case>     runs one case and prints one line
 //
 // Times are wall-clock from the command to the end of the next paint of the
-// tree; memory is the process's peak resident size (VmHWM).
+// tree unless marked CPU; memory is the process's peak resident size (VmHWM).
 
 #include "base/ProgramFont.h"
 #include "shell/TForm1.h"
@@ -27,6 +30,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +69,17 @@ std::string nestedOutline(std::size_t nodes) {
             level -= i % 3;
         out += line(level, i);
     }
+    return out;
+}
+
+// A quarter of the nodes are roots, each with a child, a grandchild and a
+// second child: about 250k roots at 1M nodes, as in a long life's outline.
+std::string bushyOutline(std::size_t nodes) {
+    std::string out;
+    out.reserve(nodes * 18);
+    constexpr std::size_t levels[] = {0, 1, 2, 1};
+    for (std::size_t i = 0; i < nodes; ++i)
+        out += line(levels[i % 4], i);
     return out;
 }
 
@@ -118,6 +133,25 @@ private:
     bool painted_ = false;
 };
 
+// CPU time of this process in milliseconds: what an edit costs, whether or
+// not it leads to a paint (the X server's own work is not counted).
+double cpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Wall milliseconds of `wc -l` over the same file, in the same run: the
+// floor an open is held against.
+double lineCountMilliseconds(const QString& path) {
+    // The shell times wc alone, without the cost of starting the shell.
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("TIMEFORMAT=%3R; time wc -l \"$0\" >/dev/null"), path});
+    shell.waitForFinished(-1);
+    return shell.readAllStandardError().trimmed().toDouble() * 1e3;
+}
+
 long peakKilobytes() {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
@@ -164,6 +198,15 @@ struct Page {
         ui->tree->scrollTo(i, QAbstractItemView::PositionAtCenter);
         QCoreApplication::processEvents();
     }
+    // CPU milliseconds of `command` and of everything it leaves for the
+    // event loop (layouts, paints), taken over the next 150 ms.
+    double cpuOf(const std::function<void()>& command) {
+        QTest::qWait(150);
+        const double start = cpuMilliseconds();
+        command();
+        QTest::qWait(150);
+        return cpuMilliseconds() - start;
+    }
     double renameSelected() {
         ui->tree->setFocus();
         Form1->N11Click();
@@ -183,14 +226,82 @@ void print(const char* name, double ms) {
 int runCase(const std::string& name) {
     Page page;
     const auto& tree = page.stage.tree();
-    if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat") {
+    if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat" || name == "open-1M-bushy") {
         const std::size_t n = name.find("1M") != std::string::npos ? 1'000'000 : 100'000;
-        const std::string bytes = name.find("flat") != std::string::npos ? flatOutline(n) : nestedOutline(n);
+        const std::string bytes = name.find("flat") != std::string::npos    ? flatOutline(n)
+                                  : name.find("bushy") != std::string::npos ? bushyOutline(n)
+                                                                            : nestedOutline(n);
         const QString path = page.write("big.rep", bytes);
+        const double lines = lineCountMilliseconds(path);
+        const double cpu = cpuMilliseconds();
         const double ms = page.open(path);
-        std::printf("%-34s %9.1f ms  %8zu nodes  %5.1f MB file  peak %6.1f MB\n", name.c_str(), ms, tree.count(),
+        std::printf("%-20s %7.1f ms (%6.1f ms CPU)  wc -l %5.1f ms  x%5.1f  %8zu nodes  %5.1f MB  peak %6.1f MB\n",
+                    name.c_str(), ms, cpuMilliseconds() - cpu, lines, ms / lines, tree.count(),
                     bytes.size() / 1048576.0, peakKilobytes() / 1024.0);
         return tree.count() == n ? 0 : 1;
+    }
+    if (name == "edits-1M-cpu") {
+        page.open(page.write("big.rep", bushyOutline(1'000'000)));
+        const QModelIndex middle = page.index(page.stage.model().rowCount() / 2);
+        page.select(middle);
+        auto cpuPrint = [](const char* what, double ms) {
+            std::printf("%-40s %9.2f ms CPU  %8zu nodes after  peak %6.1f MB\n", what, ms,
+                        Form1->treeStage().tree().count(), peakKilobytes() / 1024.0);
+        };
+        std::printf("%zu roots\n", static_cast<std::size_t>(page.stage.model().rowCount()));
+        cpuPrint("Ins at 1M (new last root, unseen)", page.cpuOf([] { Form1->N12Click(); }));
+        cpuPrint("Shift+Ins at 1M (under a collapsed root)", page.cpuOf([] { Form1->N9Click(); }));
+        page.ui->tree->setFocus();
+        Form1->N11Click();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor)
+            return 1;
+        editor->setText(QStringLiteral("Переименован"));
+        cpuPrint("F2 commit at 1M (Enter)", page.cpuOf([editor] { QTest::keyClick(editor, Qt::Key_Return); }));
+        cpuPrint("Del at 1M (a root with its subtree)", page.cpuOf([] { Form1->N10Click(); }));
+        cpuPrint("idle 150 ms at 1M", page.cpuOf([] {}));
+        return 0;
+    }
+    if (name == "long-line-4MB" || name == "long-line-16MB") {
+        // One root whose text is megabytes long (a wrong file opened by
+        // mistake), between two ordinary roots.
+        const std::size_t bytes = (name == "long-line-4MB" ? 4u : 16u) << 20;
+        std::string text = line(0, 0);
+        text += std::string(bytes, '\xC6') + "\r\n";
+        text += line(0, 1);
+        const double open = page.open(page.write("long.rep", text));
+        print(name == "long-line-4MB" ? "open, 4 MB line" : "open, 16 MB line", open);
+        page.select(page.index(1));
+        print("repaint with the long line selected",
+              page.timed([&page] { page.ui->tree->viewport()->update(); }));
+        print("scroll to the last root",
+              page.timed([&page] {
+                  page.ui->tree->scrollTo(page.index(2));
+                  page.ui->tree->viewport()->update();
+              }));
+        return 0;
+    }
+    if (name == "deep-chain-100k") {
+        // A chain 100,000 levels deep: far deeper than Qt's layout could
+        // once go on the thread's own stack.
+        RecollectionTree& t = page.stage.tree();
+        NodeId n = t.appendRoot("top");
+        for (int i = 1; i < 100'000; ++i)
+            n = t.appendChild(n, "x");
+        t.appendRoot("next");
+        QCoreApplication::processEvents();
+        page.select(page.index(0));
+        page.ui->tree->setFocus();
+        auto star = [] { QTest::keyClick(Form1->form()->tree, Qt::Key_Asterisk, Qt::KeypadModifier); };
+        print("* on the top (1000 levels)", page.timed(star));
+        print("Ins with 1000 levels expanded", page.timed([] { Form1->N12Click(); }));
+        QModelIndex bottom = page.index(0);
+        for (std::size_t i = 0; i < RecollectionView::kExpandAllLevels; ++i)
+            bottom = page.stage.model().index(0, 0, bottom);
+        page.ui->tree->selectNode(RecollectionModel::nodeOf(bottom));
+        print("* again (2000 levels)", page.timed(star));
+        print("Ins with 2000 levels expanded", page.timed([] { Form1->N12Click(); }));
+        return 0;
     }
     if (name == "edits-among-100k-roots") {
         page.open(page.write("flat.rep", flatOutline(100'000)));
@@ -239,7 +350,10 @@ int runCase(const std::string& name) {
 
 int main(int argc, char** argv) {
     const QStringList cases{"open-100k-nested",       "open-1M-nested",          "open-1M-flat",
-                            "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root"};
+                            "open-1M-bushy",
+                            "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root",
+                            "edits-1M-cpu",           "long-line-4MB",           "long-line-16MB",
+                            "deep-chain-100k"};
     if (argc < 2) {
         // Each case in a fresh process, so that each peak is its own.
         QCoreApplication app(argc, argv);

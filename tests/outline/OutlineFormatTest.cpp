@@ -24,6 +24,14 @@ const std::string kTeacher = "\xD3\xF7\xE8\xF2\xE5\xEB\xFC";
 const std::string kYard = "\xC4\xE2\xEE\xF0";
 const std::string kInstitute = "\xC8\xED\xF1\xF2\xE8\xF2\xF3\xF2";
 
+std::string repeat(std::string_view s, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
 std::string schoolTree()
 {
     return kSchool + "\n  " + kClass1 + "\n    " + kTeacher + "\n  " + kYard + "\n" + kInstitute + "\n";
@@ -161,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Table, OutlineRead,
         ReadCase{"jump_of_many_levels", "a\n\tb\n\t\t\t\t\t\t\t\t\t\t\t\tc d \nz\n", "a\n  b\n",
                  "Invalid level (12) for item \"c d \""},
         ReadCase{"level_error_on_an_empty_text", "a\n\t\t\n", "a\n", "Invalid level (2) for item \"\""},
+        ReadCase{"level_error_quotes_80_characters_whole", "a\n\t\t" + std::string(80, 'x') + "\n", "a\n",
+                 "Invalid level (2) for item \"" + std::string(80, 'x') + "\""},
+        ReadCase{"level_error_cuts_and_marks_a_longer_text", "a\n\t\t" + std::string(80, 'x') + "yz\n", "a\n",
+                 "Invalid level (2) for item \"" + std::string(80, 'x') + "\u2026\""},
+        ReadCase{"level_error_on_a_megabyte_line", "a\n\t\t" + std::string(79, '\xC6') + std::string(1 << 20, 'q'),
+                 "a\n", "Invalid level (2) for item \"" + repeat("\u0416", 79) + "q\u2026\""},
         ReadCase{"back_to_a_root_after_depth", "a\n\tb\n\t\tc\nd\n\te\n", "a\n  b\n    c\nd\n  e\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
