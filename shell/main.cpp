@@ -1,7 +1,7 @@
 // Taldrin: prepares the list for reviewing one's past in reverse order.
 #include "base/GuardedApplication.h"
 #include "base/Messages.h"
-#include "base/ProgramFont.h"
+#include "base/ProgramWide.h"
 #include "help/AppIcon.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle());
-    QApplication::setFont(programFont());
+    setUpProgramWide();
     QApplication::setWindowIcon(applicationIcon());
 
     createWindowSet();
