@@ -3,18 +3,21 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 bool installQtTranslations() {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(russian);
-    // Owned by the application, so a second call (a test fixture) only adds
-    // another copy of the same texts.
+    static QPointer<QTranslator> installed;  // owned by the application
+    if (installed)
+        return true;
     auto* translator = new QTranslator(qApp);
     if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
+    installed = translator;
     return QCoreApplication::installTranslator(translator);
 }

@@ -20,8 +20,12 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Button1Click();
+    void applyColours();
 
     std::unique_ptr<Ui::TForm3> ui;
 };
