@@ -63,7 +63,7 @@ void sizeColumns(QFileDialog& dialog) {
         header->resizeSection(section, widths[section]);
         details += widths[section];
     }
-    const int nameWidth = std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('x')) * 32);
+    const int nameWidth = std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('x')) * 44);
     header->resizeSection(0, nameWidth);
     // The view gets the room its columns need beside the side bar.
     const int missing = nameWidth + details + view->verticalScrollBar()->sizeHint().width() + 4 - view->width();
