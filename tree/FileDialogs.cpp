@@ -21,11 +21,6 @@ public:
     }
 };
 
-RussianTypes* russianTypes() {
-    static RussianTypes provider;
-    return &provider;
-}
-
 // Widest of the given texts in the view's font, with room for the margins
 // and the header's sort arrow.
 int columnWidth(const QFontMetrics& fm, std::initializer_list<QString> texts) {
@@ -86,6 +81,7 @@ public:
 };
 
 std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
+    RussianTypes types;  // outlives the dialog
     QFileDialog dialog(owner);
     // Qt's own dialog: a desktop's dialog would keep the chosen files in its
     // history. Set before anything else, as the option asks.
@@ -96,7 +92,7 @@ std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, c
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setIconProvider(russianTypes());
+    dialog.setIconProvider(&types);
     dialog.setNameFilter(QtFileDialogs::filter());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!offered.isEmpty())
