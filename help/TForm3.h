@@ -22,9 +22,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Button1Click();
+    void applyColours();
 
     std::unique_ptr<Ui::TForm3> ui;
 };

@@ -1,5 +1,6 @@
 #include "help/TForm4.h"
 
+#include "base/Colours.h"
 #include "help/PracticeText.h"
 #include "ui_TForm4.h"
 
@@ -15,6 +16,10 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // Where the window appears the first time; later it stays where the user
     // left it.
     move(191, 114);
+
+    // The form fixes the cream ground of the text; its text colour is fixed
+    // with it, or a dark scheme would write white on cream.
+    partnerFixedBackground(ui->RichEdit1, QPalette::Base, QPalette::Text);
 
     // Each line of the text is a paragraph of its own.
     ui->RichEdit1->setPlainText(practiceTextLines().join(QLatin1Char('\n')));

@@ -1,9 +1,11 @@
 #include "shell/WindowSet.h"
 
+#include "base/WindowFont.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
 #include "list/ListBoxSphereList.h"
 #include "list/Tzapros.h"
+#include "shell/AccessibleNames.h"
 #include "shell/TForm1.h"
 
 TForm1* Form1 = nullptr;
@@ -16,6 +18,10 @@ void createWindowSet() {
     zapros = new Tzapros(Form1->sphereList(), Form1);
     Form3 = new TForm3;
     Form4 = new TForm4;
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(zapros),
+                            static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
+        holdProgramFont(window);
+    nameControls();
 }
 
 void destroyWindowSet() {

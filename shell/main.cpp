@@ -1,7 +1,7 @@
 // Taldrin: prepares the list for reviewing one's past in reverse order.
 #include "base/GuardedApplication.h"
 #include "base/Messages.h"
-#include "base/ProgramFont.h"
+#include "base/ProgramWide.h"
 #include "help/AppIcon.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     // task bars match the windows to the launcher, which shows "Пересмотр".
     QApplication::setApplicationName(QStringLiteral("Taldrin"));
     QApplication::setDesktopFileName(QStringLiteral(TALDRIN_APP_ID));
-    QApplication::setFont(programFont());
+    setUpProgramWide();
     QApplication::setWindowIcon(applicationIcon());
 
     createWindowSet();

@@ -1,21 +1,104 @@
 #include "tree/FileDialogs.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTreeView>
 
 namespace {
 
+// Qt's Russian texts leave the type of a folder in English.
+class RussianTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QStringLiteral("Папка");
+        return QFileIconProvider::type(info);
+    }
+};
+
+// Widest of the given texts in the view's font, with room for the margins
+// and the header's sort arrow.
+int columnWidth(const QFontMetrics& fm, std::initializer_list<QString> texts) {
+    int widest = 0;
+    for (const QString& t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    return widest + fm.height() + 16;
+}
+
+// Qt's first layout clips the type and date columns; sizes and dates are
+// written in the system's locale, names and headers in the program's.
+void sizeColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    QAbstractItemModel* model = view->model();
+    const QFontMetrics fm = view->fontMetrics();
+    const QFontMetrics hfm = header->fontMetrics();
+    const QDateTime lateDate(QDate(2026, 12, 28), QTime(23, 59, 59));
+    const qint64 bigSize = 999'990'000'000;
+    const auto heading = [&](int section) { return model->headerData(section, Qt::Horizontal).toString(); };
+    const int widths[] = {
+        0,
+        std::max(columnWidth(hfm, {heading(1)}),
+                 columnWidth(fm, {QLocale::system().formattedDataSize(bigSize), QLocale().formattedDataSize(bigSize)})),
+        std::max(columnWidth(hfm, {heading(2)}),
+                 columnWidth(fm, {QStringLiteral("Простой текстовый документ"), QStringLiteral("plain text document")})),
+        std::max(columnWidth(hfm, {heading(3)}),
+                 columnWidth(fm, {QLocale::system().toString(lateDate, QLocale::ShortFormat),
+                                  QLocale().toString(lateDate, QLocale::ShortFormat)})),
+    };
+    int details = 0;
+    for (int section = 1; section < 4 && section < header->count(); ++section) {
+        header->resizeSection(section, widths[section]);
+        details += widths[section];
+    }
+    const int nameWidth = std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('x')) * 44);
+    header->resizeSection(0, nameWidth);
+    // The view gets the room its columns need beside the side bar.
+    const int missing = nameWidth + details + view->verticalScrollBar()->sizeHint().width() + 4 - view->width();
+    if (missing > 0)
+        dialog.resize(dialog.width() + missing, dialog.height());
+}
+
+// The columns are sized when the dialog is laid out, just before it
+// appears.
+class ColumnsOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            sizeColumns(*static_cast<QFileDialog*>(watched));
+        }
+        return false;
+    }
+};
+
 std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
+    RussianTypes types;  // outlives the dialog
     QFileDialog dialog(owner);
+    // Qt's own dialog: a desktop's dialog would keep the chosen files in its
+    // history. Set before anything else, as the option asks.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(mode);
     // A typed name of a file that does not exist is passed on as it is:
     // opening it is what reports the failure.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setIconProvider(&types);
     dialog.setNameFilter(QtFileDialogs::filter());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!offered.isEmpty())
         dialog.selectFile(offered);
+    ColumnsOnShow columns;
+    dialog.installEventFilter(&columns);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -2,7 +2,7 @@
 // A test fixture with the program's real window set, started as main()
 // starts it: the main window shown, centred and active.
 
-#include "base/ProgramFont.h"
+#include "base/ProgramWide.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
 #include "tests/support/UserInput.h"
@@ -12,7 +12,7 @@
 class RunningProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        QApplication::setFont(programFont());
+        setUpProgramWide();
         createWindowSet();
         Form1->showCentred();
         ASSERT_TRUE(input::waitActive(Form1));

@@ -1,0 +1,31 @@
+#include "base/DialogRoles.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+QAccessibleInterface* dialogRole(const QString& className, QObject* object) {
+    // Asked once per class of the object, most derived first: subclasses
+    // that Qt knows better (QDialog, QMainWindow, QMenu...) are answered
+    // before their QWidget base is reached.
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!widget->isWindow())
+        return nullptr;
+    const Qt::WindowType type = widget->windowType();
+    if (type != Qt::Dialog && type != Qt::Tool)
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Dialog);
+}
+
+}  // namespace
+
+void installDialogRoles() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(dialogRole);
+}

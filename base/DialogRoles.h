@@ -1,0 +1,8 @@
+#pragma once
+// The program's small windows (the entry dialog, the help windows) are plain
+// widgets with a tool or dialog frame; a screen reader would announce them
+// as a "filler". They report the dialog role instead.
+
+/// Installs, once, the accessibility factory that gives every top-level
+/// plain widget with a tool or dialog frame the dialog role.
+void installDialogRoles();

@@ -1,0 +1,44 @@
+#include "base/ProgramWide.h"
+
+#include "base/DialogRoles.h"
+#include "base/NoStoredSettings.h"
+#include "base/ProgramFont.h"
+#include "base/QtTranslations.h"
+#include "base/TextFieldMenu.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+class FontGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationFontChange &&
+            QApplication::font() != programFont())
+            QApplication::setFont(programFont());
+        return false;
+    }
+};
+
+}  // namespace
+
+void setUpProgramWide() {
+    installQtTranslations();
+    keepNoSettings();
+    // A desktop's own dialog (a portal, GTK's) would record the chosen files
+    // in its history and speak whatever language it likes.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication::setFont(programFont());
+    // A platform theme (qt6ct, the KDE integration) sets its own application
+    // font, at start and whenever the desktop's font setting changes; the
+    // program's windows are laid out for the program's font and keep it.
+    static QPointer<FontGuard> guard;  // gone with the application
+    if (!guard) {
+        guard = new FontGuard(qApp);
+        qApp->installEventFilter(guard);
+    }
+    installTextFieldMenus();
+    installDialogRoles();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// One right-click menu for every text field and read-only text of the
+// program. Qt's own menus name the keys beside their items, and in this
+// program Ctrl+X ends it and Ctrl+A opens "О программе": a menu must never
+// promise a key that does something else. These menus name no keys, speak
+// Russian and offer only what works on the text at hand.
+
+class QMenu;
+class QWidget;
+
+/// Installs, once, the filter on the application that answers the
+/// right-click (or menu key) on any QLineEdit, QTextEdit or QPlainTextEdit.
+void installTextFieldMenus();
+
+/// The menu for `field` (a QLineEdit, QTextEdit or QPlainTextEdit), or
+/// nullptr for any other widget. The caller owns it.
+QMenu* createTextFieldMenu(QWidget* field);
