@@ -3,6 +3,7 @@
 #include "outline/Cp1251.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/tree/ScriptedDialogs.h"
@@ -29,11 +30,6 @@ namespace {
 using input::focus;
 using input::press;
 using input::type;
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class NodeTextEditing : public RunningProgram {
 protected:

@@ -7,6 +7,7 @@
 #include "list/Tzapros.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/tree/ScriptedDialogs.h"
 #include "tree/RecollectionModel.h"
@@ -40,11 +41,6 @@ Nodes nodesOf(const RecollectionTree& tree) {
     for (NodeId n = tree.firstRoot(); n != NoNode; n = tree.next(n))
         nodes.emplace_back(tree.level(n), std::string(tree.text(n)));
     return nodes;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 class Random {

@@ -6,6 +6,7 @@
 #include "outline/Cp1251.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ModalBoxes.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/tree/ScriptedDialogs.h"
@@ -34,13 +35,6 @@ namespace {
 using input::focus;
 using input::press;
 using input::type;
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
