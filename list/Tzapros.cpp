@@ -3,6 +3,8 @@
 #include "base/ButtonKeys.h"
 #include "base/Cp1251Input.h"
 #include "base/ErrorHandler.h"
+#include "base/InFrontOfTheProgram.h"
+#include "base/WindowKinds.h"
 #include "base/WindowPlacement.h"
 #include "list/SphereList.h"
 #include "ui_Tzapros.h"
@@ -11,10 +13,16 @@
 #include <QShortcut>
 
 Tzapros::Tzapros(SphereList& target, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    // No parent window: a tool window that belongs to no single window is
+    // kept in front of every window of the program, not of the main one only.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::Tzapros>()), target_(target), owner_(owner) {
     ui->setupUi(this);
     setFixedSize(size());
+    showNoWindowIcon(this);
+    keepInFrontOfTheProgram(this);
+    // The main window still owns the dialog's lifetime.
+    connect(owner, &QObject::destroyed, this, [this] { delete this; });
     setAttribute(Qt::WA_QuitOnClose, false);
     keepCp1251Only(ui->zstring);
     enterPressesFocusedButton(this);
@@ -42,7 +50,7 @@ void Tzapros::showEntry() {
             move(centre());
             placed_ = true;
         } else {
-            show();
+            showProgramWindow(this);
         }
     }
     raise();
@@ -54,8 +62,17 @@ void Tzapros::setVisible(bool visible) {
     const bool handBack = !visible && isVisible() && isActiveWindow();
     QWidget::setVisible(visible);
     // The main window takes over, with its focus where it was.
-    if (handBack && owner_->isVisible())
+    if (handBack && owner_->isVisible() && !owner_->isMinimized())
         owner_->activateWindow();
+}
+
+void Tzapros::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The dialog has no minimise button of its own; where a window manager
+    // offers one anyway, the whole program goes, as with the main window's.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && owner_->isVisible() &&
+        !owner_->isMinimized())
+        owner_->showMinimized();
 }
 
 void Tzapros::enterText() {

@@ -131,8 +131,12 @@ void TForm1::changeEvent(QEvent* event) {
             }
         }
     } else {
-        for (QWidget* w : std::as_const(hiddenWithMinimise_))
+        // A window that the manager iconified along with the main window
+        // would come back iconified and take the main window down again.
+        for (QWidget* w : std::as_const(hiddenWithMinimise_)) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->show();
+        }
         hiddenWithMinimise_.clear();
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/WindowSet.h"
 
+#include "base/ActivationHandBack.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
 #include "list/ListBoxSphereList.h"
@@ -16,6 +17,9 @@ void createWindowSet() {
     zapros = new Tzapros(Form1->sphereList(), Form1);
     Form3 = new TForm3;
     Form4 = new TForm4;
+    // The entry dialog hands the activation back to the main window itself.
+    for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
+        handActivationOnWhenHidden(w);
 }
 
 void destroyWindowSet() {
