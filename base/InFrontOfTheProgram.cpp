@@ -11,8 +11,9 @@
 
 void keepInFrontOfTheProgram(QWidget* window) {
 #if TALDRIN_X11
+    // Other platforms may answer for X11 too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root;
     window->winId();

@@ -33,7 +33,7 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     const QScreen* screen = before ? before->screen() : QGuiApplication::primaryScreen();
     QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
         waitForFrame(&box);
-        box.move(centredTopLeft(area, box.frameGeometry().size()));
+        placeOuterAt(&box, centredTopLeft(area, box.frameGeometry().size()));
     });
     box.exec();
     if (before && before->isVisible() && !before->isMinimized())

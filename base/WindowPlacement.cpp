@@ -54,6 +54,24 @@ QPoint sameOffsetOnMonitor(const QRect& outer, const QRect& from, const QRect& t
             std::min(to.top() + offset.y(), to.bottom() + 1 - outer.height())};
 }
 
+void placeOuterAt(QWidget* window, QPoint topLeft) {
+    window->move(topLeft);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // Some managers place a newly mapped window themselves after the move
+    // was made; the move is made again once they are done.
+    QElapsedTimer clock;
+    clock.start();
+    bool again = true;
+    while (window->frameGeometry().topLeft() != topLeft && clock.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (again && clock.elapsed() > 100) {
+            window->move(topLeft);
+            again = false;
+        }
+    }
+}
+
 namespace {
 
 // The monitor that holds the window's outer top-left corner.
@@ -62,42 +80,43 @@ QScreen* monitorOf(const QWidget* window) {
     return s ? s : window->screen();
 }
 
-// On a desktop of several monitors, a window about to be shown comes to the
-// monitor of the active window.
-void bringToActiveMonitor(QWidget* window, QSize frame) {
-    const QWidget* active = QApplication::activeWindow();
-    if (!active || active == window || QGuiApplication::screens().size() < 2)
-        return;
-    QScreen* to = monitorOf(active);
-    QScreen* from = monitorOf(window);
-    if (!to || !from || to == from)
-        return;
-    const QRect outer(window->frameGeometry().topLeft(), window->size() + frame);
-    window->move(sameOffsetOnMonitor(outer, from->geometry(), to->geometry()));
-}
-
 }  // namespace
 
 bool showProgramWindow(QWidget* window) {
     if (window->isVisible() && !window->isMinimized())
         return false;
-    if (!window->isVisible()) {
-        // Before its first showing the frame is unknown; the active window's
-        // is the best guess, corrected once the window has its own.
-        const QWidget* active = QApplication::activeWindow();
-        const bool framed = frameExtra(window) != QSize(0, 0);
-        bringToActiveMonitor(window, framed || !active ? frameExtra(window) : frameExtra(active));
+    if (window->isVisible()) {  // minimised by the window manager
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+        return true;
     }
+    // Where the window's outer top-left corner belongs: where it was, or at
+    // the same offset on the active window's monitor, kept inside it.
+    QPoint wanted = window->frameGeometry().topLeft();
+    QRect monitor;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != window && QGuiApplication::screens().size() > 1) {
+        QScreen* to = monitorOf(active);
+        QScreen* from = monitorOf(window);
+        if (to && from && to != from) {
+            wanted = to->geometry().topLeft() + (wanted - from->geometry().topLeft());
+            monitor = to->geometry();
+        }
+    }
+    // Before its first showing the frame is unknown; the active window's is
+    // the best guess, corrected once the window has its own.
+    const QSize guess = frameExtra(window) != QSize(0, 0) || !active ? frameExtra(window) : frameExtra(active);
+    const auto inside = [&](QSize outer) {
+        return monitor.isNull() ? wanted : sameOffsetOnMonitor(QRect(wanted, outer), monitor, monitor);
+    };
+    window->move(inside(window->size() + guess));
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
-    if (QGuiApplication::screens().size() > 1) {
-        waitForFrame(window);
-        const QRect outer = window->frameGeometry();
-        if (QScreen* on = monitorOf(window); on && !on->geometry().contains(outer))
-            window->move(sameOffsetOnMonitor(outer, on->geometry(), on->geometry()));
-    }
+    waitForFrame(window);
+    placeOuterAt(window, inside(window->frameGeometry().size()));
     return true;
 }
 

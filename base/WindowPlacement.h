@@ -29,6 +29,10 @@ QRect desktopRect();
 /// edges.
 QPoint sameOffsetOnMonitor(const QRect& outer, const QRect& from, const QRect& to);
 
+/// Moves a window's outer top-left corner to `topLeft`, and on X11 makes
+/// sure the window manager left it there.
+void placeOuterAt(QWidget* window, QPoint topLeft);
+
 /// Shows a window the way every window of the program is shown: a visible
 /// window is left alone; a hidden one (or one that a window manager
 /// minimised) appears in its normal state, on the active window's monitor,

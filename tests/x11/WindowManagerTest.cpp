@@ -102,7 +102,9 @@ protected:
         createWindowSet();
         ui = Form1->form();
         Form1->showCentred();
-        ASSERT_TRUE(input::waitActive(Form1));
+        // A manager that has only just started may take a while to hand out
+        // the first focus.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 15000));
     }
     void TearDown() override { destroyWindowSet(); }
 
