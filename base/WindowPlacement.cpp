@@ -58,16 +58,20 @@ void placeOuterAt(QWidget* window, QPoint topLeft) {
     window->move(topLeft);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    // Some managers place a newly mapped window themselves after the move
-    // was made; the move is made again once they are done.
-    QElapsedTimer clock;
+    // The toolkit takes a move as done at once; some managers place a newly
+    // mapped window themselves a little later. So the place must hold for a
+    // moment, and is taken again (twice at most) when the manager moved it.
+    QElapsedTimer clock, held;
     clock.start();
-    bool again = true;
-    while (window->frameGeometry().topLeft() != topLeft && clock.elapsed() < 500) {
+    held.start();
+    int retries = 2;
+    while (clock.elapsed() < 1000 && held.elapsed() < 150) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (again && clock.elapsed() > 100) {
+        if (window->frameGeometry().topLeft() != topLeft) {
+            if (retries-- == 0)
+                return;
             window->move(topLeft);
-            again = false;
+            held.restart();
         }
     }
 }

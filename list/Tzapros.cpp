@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QShortcut>
+#include <QTimer>
 
 Tzapros::Tzapros(SphereList& target, QWidget* owner)
     // No parent window: a tool window that belongs to no single window is
@@ -68,11 +69,15 @@ void Tzapros::setVisible(bool visible) {
 
 void Tzapros::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The dialog has no minimise button of its own; where a window manager
-    // offers one anyway, the whole program goes, as with the main window's.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && owner_->isVisible() &&
-        !owner_->isMinimized())
-        owner_->showMinimized();
+    // The dialog cannot be minimised on its own; where a window manager
+    // offers a minimise button anyway, the dialog comes straight back. (A
+    // manager that minimises the whole program with it minimises the main
+    // window too, which then hides the dialog and brings it back later.)
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized() && !owner_->isMinimized())
+                showNormal();
+        });
 }
 
 void Tzapros::enterText() {

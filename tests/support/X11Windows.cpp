@@ -131,6 +131,13 @@ void closeBox(const QWidget* window) {
     sendToManager(id(window), "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, fromPager});
 }
 
+bool clickOnServer(const QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                         QString::number(at.y()), QStringLiteral("click"),
+                                                         QStringLiteral("1")}) == 0;
+}
+
 bool pressKeysOnServer(const QString& keys) {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
 }

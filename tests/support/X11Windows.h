@@ -34,6 +34,9 @@ void activateFromTaskBar(const QWidget* window);
 /// The frame's close box: asks the manager to close the window, which
 /// sends it WM_DELETE_WINDOW.
 void closeBox(const QWidget* window);
+/// Clicks the middle of a widget through the X server, as a user does: the
+/// manager sees a fresh user time and activates what the click opens.
+bool clickOnServer(const QWidget* widget);
 /// Presses keys through the X server (so the manager sees them), as
 /// xdotool names them: "alt+F4".
 bool pressKeysOnServer(const QString& keys);

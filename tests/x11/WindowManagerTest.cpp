@@ -79,7 +79,8 @@ public:
                 return;  // give the box the time to take its place
             outer = box->frameGeometry();
             answered = true;
-            QTest::keyClick(box, Qt::Key_Return);
+            // Through the server, so that the manager sees the user's time.
+            x11::pressKeysOnServer(QStringLiteral("Return"));
         });
         timer_.start(10);
     }
@@ -118,7 +119,7 @@ protected:
         // The user's click on "Добавить" activates the main window first.
         if (QApplication::activeWindow() != Form1)
             activate(Form1);
-        QTest::mouseClick(ui->Button3, Qt::LeftButton);
+        ASSERT_TRUE(x11::clickOnServer(ui->Button3));
         ASSERT_TRUE(eventually([] {
             return QApplication::activeWindow() == zapros && framed(zapros) &&
                    input::focus() == zapros->form()->zstring;
@@ -244,16 +245,21 @@ INSTANTIATE_TEST_SUITE_P(Windows, MinimiseWith,
                                            OpenWindows{"AllOfThem", true, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Windows, MinimisingTheEntryDialogMinimisesTheProgramThatComesBackWhole) {
+TEST_F(Windows, MinimisingTheEntryDialogNeverLeavesTheProgramStuck) {
     openEntryDialog();
-    x11::iconify(zapros);
-    EXPECT_TRUE(eventually([] { return x11::wmState(Form1) == WmState::Iconic && !zapros->isVisible(); }));
-    x11::activateFromTaskBar(Form1);
-    const auto whole = [] { return shownNormal(Form1) && shownNormal(zapros); };
-    ASSERT_TRUE(eventually(whole)) << "main window " << int(x11::wmState(Form1)) << ", dialog "
-                                   << int(x11::wmState(zapros)) << (zapros->isVisible() ? " visible" : " hidden")
-                                   << (zapros->isMinimized() ? " minimised" : "");
-    EXPECT_TRUE(holdsFor(whole));
+    x11::iconify(zapros);  // where the manager offers a minimise button anyway
+    // Either the dialog comes straight back, or the manager took the whole
+    // program down with it.
+    const auto dialogBack = [] { return shownNormal(Form1) && shownNormal(zapros); };
+    const auto programDown = [] { return x11::wmState(Form1) == WmState::Iconic && !zapros->isVisible(); };
+    ASSERT_TRUE(eventually([&] { return x11::wmState(zapros) != WmState::Normal || !zapros->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return dialogBack() || programDown(); }));
+    if (programDown())
+        x11::activateFromTaskBar(Form1);
+    ASSERT_TRUE(eventually(dialogBack)) << "main window " << int(x11::wmState(Form1)) << ", dialog "
+                                        << int(x11::wmState(zapros)) << (zapros->isVisible() ? " visible" : " hidden")
+                                        << (zapros->isMinimized() ? " minimised" : "");
+    EXPECT_TRUE(holdsFor(dialogBack));
 }
 
 struct HelpWindow {
@@ -391,7 +397,7 @@ TEST_P(ClosedByTheManager, SecondaryWindowsHideAndTheMainWindowEndsTheProgram) {
     road.close(zapros);
     ASSERT_TRUE(eventually([] { return !zapros->isVisible(); })) << "entry dialog";
     EXPECT_TRUE(input::waitActive(Form1));
-    QTest::mouseClick(ui->Button3, Qt::LeftButton);
+    ASSERT_TRUE(x11::clickOnServer(ui->Button3));
     ASSERT_TRUE(input::waitActive(zapros));
     EXPECT_EQ(zapros->form()->zstring->text(), "kept") << "closing through the frame keeps the text";
 
@@ -443,7 +449,14 @@ protected:
     void mainWindowTo(QPoint where) {
         Form1->move(where);
         ASSERT_TRUE(eventually([&] { return Form1->frameGeometry().topLeft() == where; }));
-        activate(Form1);
+        // The user works there: a click into the main window's empty list.
+        ASSERT_TRUE(x11::clickOnServer(ui->list1));
+        ASSERT_TRUE(input::waitActive(Form1));
+        // Some managers move a window that was moved by the program back to
+        // where it was when it is clicked; the program moves it once more.
+        placeOuterAt(Form1, where);
+        ASSERT_TRUE(holdsFor([&] { return Form1->frameGeometry().topLeft() == where; }, 300))
+            << rect(Form1->frameGeometry());
     }
     QRect left, right;
 };
