@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -55,28 +56,37 @@ QPoint sameOffsetOnMonitor(const QRect& outer, const QRect& from, const QRect& t
 }
 
 void placeOuterAt(QWidget* window, QPoint topLeft) {
-    window->move(topLeft);
+    placeOuterAt(window, [topLeft](QSize) { return topLeft; });
+}
+
+void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
+    QPoint target = where(window->frameGeometry().size());
+    window->move(target);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     // The toolkit takes a move as done at once; some managers place a newly
-    // mapped window themselves a little later. So the place must hold for a
-    // moment, and is taken again (twice at most) when the manager moved it.
+    // mapped window themselves a little later, or frame it only then. So the
+    // place must hold for a moment, and is taken again (three times at most)
+    // when the manager moved the window or its frame changed its size.
     QElapsedTimer clock, held;
     clock.start();
     held.start();
-    int retries = 2;
-    while (clock.elapsed() < 1000 && held.elapsed() < 150) {
+    int retries = 3;
+    while (clock.elapsed() < 2000 && held.elapsed() < 400) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (window->frameGeometry().topLeft() != topLeft) {
+        target = where(window->frameGeometry().size());
+        if (window->frameGeometry().topLeft() != target) {
             if (retries-- == 0)
                 return;
-            window->move(topLeft);
+            window->move(target);
             held.restart();
         }
     }
 }
 
 namespace {
+
+constexpr char kLastFrame[] = "taldrinLastFrame";
 
 // The monitor that holds the window's outer top-left corner.
 QScreen* monitorOf(const QWidget* window) {
@@ -108,9 +118,11 @@ bool showProgramWindow(QWidget* window) {
             monitor = to->geometry();
         }
     }
-    // Before its first showing the frame is unknown; the active window's is
-    // the best guess, corrected once the window has its own.
-    const QSize guess = frameExtra(window) != QSize(0, 0) || !active ? frameExtra(window) : frameExtra(active);
+    // A hidden window has no frame; the one it had when last shown, or else
+    // the active window's, is the best guess, corrected once it has its own.
+    QSize guess = window->property(kLastFrame).toSize();
+    if (guess.isEmpty() && active)
+        guess = frameExtra(active);
     const auto inside = [&](QSize outer) {
         return monitor.isNull() ? wanted : sameOffsetOnMonitor(QRect(wanted, outer), monitor, monitor);
     };
@@ -120,7 +132,8 @@ bool showProgramWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     waitForFrame(window);
-    placeOuterAt(window, inside(window->frameGeometry().size()));
+    window->setProperty(kLastFrame, frameExtra(window));
+    placeOuterAt(window, inside);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QWidget;
 
@@ -32,6 +33,9 @@ QPoint sameOffsetOnMonitor(const QRect& outer, const QRect& from, const QRect& t
 /// Moves a window's outer top-left corner to `topLeft`, and on X11 makes
 /// sure the window manager left it there.
 void placeOuterAt(QWidget* window, QPoint topLeft);
+/// The same for a place that depends on the window's outer size, which may
+/// change when the manager frames the window.
+void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where);
 
 /// Shows a window the way every window of the program is shown: a visible
 /// window is left alone; a hidden one (or one that a window manager
