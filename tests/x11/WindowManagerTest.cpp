@@ -126,10 +126,11 @@ protected:
         }));
     }
     // A menu key pressed in the active window, wherever its focus is.
+    // Through the server, as the user types it: the manager sees the user's
+    // time and lets the window that the key shows take the focus.
     static void menuKey(Qt::Key key) {
-        QWidget* target = input::focus() ? input::focus() : QApplication::activeWindow();
-        ASSERT_NE(target, nullptr) << "no window of the program is active";
-        QTest::keyClick(target, key, Qt::ControlModifier);
+        ASSERT_NE(QApplication::activeWindow(), nullptr) << "no window of the program is active";
+        ASSERT_TRUE(x11::pressKeysOnServer(QStringLiteral("ctrl+") + QChar(key).toLower()));
     }
 
     Ui::TForm1* ui = nullptr;
@@ -165,7 +166,7 @@ TEST_F(Windows, InformationMessageIsCentredOnTheScreenByItsOuterSize) {
         return box->frameGeometry().topLeft() == centredTopLeft(screen, box->frameGeometry().size());
     };
     menuKey(Qt::Key_O);
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(eventually([&] { return answer.answered && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(answer.outer.topLeft(), centredTopLeft(screen, answer.outer.size())) << rect(answer.outer);
 }
 
@@ -499,7 +500,7 @@ TEST_F(TwoMonitors, TheInformationMessageIsCentredOnTheActiveWindowsMonitor) {
         return box->frameGeometry().topLeft() == centredTopLeft(right, box->frameGeometry().size());
     };
     menuKey(Qt::Key_O);
-    ASSERT_TRUE(answer.answered);
+    ASSERT_TRUE(eventually([&] { return answer.answered && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(answer.outer.topLeft(), centredTopLeft(right, answer.outer.size())) << rect(answer.outer);
 }
 
