@@ -45,6 +45,11 @@ case $monitors in
 esac
 read -r -t 20 display <"$work/display" || fail "the X server did not start: $(cat "$work"/*.log)"
 export DISPLAY=:$display
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTED >/dev/null 2>&1 && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTED >/dev/null 2>&1 || fail "the X server on $DISPLAY takes no clients: $(cat "$work"/*.log)"
 if [ "$monitors" = two ]; then
   output=$(xrandr | awk '/ connected/ {print $1; exit}')
   xrandr --setmonitor left 1280/339x1024/271+0+0 "$output" >/dev/null &&
