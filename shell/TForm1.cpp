@@ -72,6 +72,9 @@ void TForm1::showCentred() {
     show();
     waitForFrame(this);
     move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    // Asked for, not left to the manager, which may hold back the focus
+    // from a window mapped while it was still starting.
+    activateWindow();
     ui->next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
