@@ -10,20 +10,31 @@
 #include "ui_Tzapros.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QShortcut>
 #include <QTimer>
 
+namespace {
+
+// On X11 the dialog belongs to no single window, so that the managers keep
+// it in front of every window of the program, not of the main one only.
+// Elsewhere the main window owns it, which keeps it in front of that one.
+QWidget* parentFor(QWidget* owner) {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? nullptr : owner;
+}
+
+}  // namespace
+
 Tzapros::Tzapros(SphereList& target, QWidget* owner)
-    // No parent window: a tool window that belongs to no single window is
-    // kept in front of every window of the program, not of the main one only.
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parentFor(owner), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::Tzapros>()), target_(target), owner_(owner) {
     ui->setupUi(this);
     setFixedSize(size());
     showNoWindowIcon(this);
     keepInFrontOfTheProgram(this);
-    // The main window still owns the dialog's lifetime.
-    connect(owner, &QObject::destroyed, this, [this] { delete this; });
+    // The main window owns the dialog's lifetime also where it is not its parent.
+    if (!parentWidget())
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
     setAttribute(Qt::WA_QuitOnClose, false);
     keepCp1251Only(ui->zstring);
     enterPressesFocusedButton(this);
@@ -48,7 +59,7 @@ void Tzapros::showEntry() {
             move(centre());
             show();
             waitForFrame(this);
-            move(centre());
+            placeOuterAt(this, [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); });
             placed_ = true;
         } else {
             showProgramWindow(this);
