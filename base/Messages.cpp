@@ -1,10 +1,15 @@
 #include "base/Messages.h"
 
+#include "base/WindowPlacement.h"
 #include "outline/Cp1251.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 QString applicationTitle() {
     return QStringLiteral("Пересмотр");
@@ -21,7 +26,18 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     // "OK" stands at the bottom centre.
     if (auto* buttons = box.findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
+
+    // The box is centred by its outer size on the monitor of the window that
+    // was active, and gives the activation back to that window when it goes.
+    QPointer<QWidget> before = QApplication::activeWindow();
+    const QScreen* screen = before ? before->screen() : QGuiApplication::primaryScreen();
+    QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
+        waitForFrame(&box);
+        placeOuterAt(&box, centredTopLeft(area, box.frameGeometry().size()));
+    });
     box.exec();
+    if (before && before->isVisible() && !before->isMinimized())
+        before->activateWindow();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Colours.h"
 #include "base/ProgramFont.h"
+#include "base/WindowKinds.h"
 #include "help/AboutPicture.h"
 #include "help/ProgramResources.h"
 #include "ui_TForm3.h"
@@ -14,10 +15,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     loadProgramResources();
     ui->setupUi(this);
 
-    // Small title bar with a close box only; no icon, no resizing.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    // Small title bar with a close box only; no icon, no resizing, never
+    // kept above the main window.
+    setFreeStandingFrame(this, FrameKind::Tool);
+    showNoWindowIcon(this);
     setFixedSize(size());
     // Closing hides the window; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);

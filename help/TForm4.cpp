@@ -1,15 +1,17 @@
 #include "help/TForm4.h"
 
 #include "base/Colours.h"
+#include "base/WindowKinds.h"
 #include "help/PracticeText.h"
 #include "ui_TForm4.h"
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm4>()) {
     ui->setupUi(this);
 
-    // Dialog frame with a close box only; no icon, no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Dialog frame with a close box only; no icon, no resizing, never kept
+    // above the main window.
+    setFreeStandingFrame(this, FrameKind::Dialog);
+    showNoWindowIcon(this);
     setFixedSize(size());
     // Closing hides the window; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -2,19 +2,39 @@
 
 #include "base/ButtonKeys.h"
 #include "base/ErrorHandler.h"
+#include "base/InFrontOfTheProgram.h"
 #include "base/SingleLineInput.h"
+#include "base/WindowKinds.h"
 #include "base/WindowPlacement.h"
 #include "list/SphereList.h"
 #include "ui_Tzapros.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+// On X11 the dialog belongs to no single window, so that the managers keep
+// it in front of every window of the program, not of the main one only.
+// Elsewhere the main window owns it, which keeps it in front of that one.
+QWidget* parentFor(QWidget* owner) {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? nullptr : owner;
+}
+
+}  // namespace
 
 Tzapros::Tzapros(SphereList& target, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parentFor(owner), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::Tzapros>()), target_(target), owner_(owner) {
     ui->setupUi(this);
     setFixedSize(size());
+    showNoWindowIcon(this);
+    keepInFrontOfTheProgram(this);
+    // The main window owns the dialog's lifetime also where it is not its parent.
+    if (!parentWidget())
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
     setAttribute(Qt::WA_QuitOnClose, false);
     keepSingleLineCp1251(ui->zstring);
     enterPressesFocusedButton(this);
@@ -39,10 +59,10 @@ void Tzapros::showEntry() {
             move(centre());
             show();
             waitForFrame(this);
-            move(centre());
+            placeOuterAt(this, [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); });
             placed_ = true;
         } else {
-            show();
+            showProgramWindow(this);
         }
     }
     raise();
@@ -54,8 +74,21 @@ void Tzapros::setVisible(bool visible) {
     const bool handBack = !visible && isVisible() && isActiveWindow();
     QWidget::setVisible(visible);
     // The main window takes over, with its focus where it was.
-    if (handBack && owner_->isVisible())
+    if (handBack && owner_->isVisible() && !owner_->isMinimized())
         owner_->activateWindow();
+}
+
+void Tzapros::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The dialog cannot be minimised on its own; where a window manager
+    // offers a minimise button anyway, the dialog comes straight back. (A
+    // manager that minimises the whole program with it minimises the main
+    // window too, which then hides the dialog and brings it back later.)
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized() && !owner_->isMinimized())
+                showNormal();
+        });
 }
 
 void Tzapros::enterText() {

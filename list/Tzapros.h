@@ -12,8 +12,8 @@ class SphereList;
 
 class Tzapros : public QWidget {
 public:
-    /// `owner` is the main window: the dialog stays in front of it and is
-    /// first centred on it.
+    /// `owner` is the main window: the dialog is first centred on it, goes
+    /// with it when it is minimised and is destroyed with it.
     Tzapros(SphereList& target, QWidget* owner);
     ~Tzapros() override;
 
@@ -28,6 +28,9 @@ public:
     Ui::Tzapros* form() const { return ui.get(); }
 
     void setVisible(bool visible) override;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     /// Appends the field's text as committed (one line, no leading blanks);

@@ -72,6 +72,9 @@ void TForm1::showCentred() {
     show();
     waitForFrame(this);
     move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    // Asked for, not left to the manager, which may hold back the focus
+    // from a window mapped while it was still starting.
+    activateWindow();
     ui->next->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -131,8 +134,12 @@ void TForm1::changeEvent(QEvent* event) {
             }
         }
     } else {
-        for (QWidget* w : std::as_const(hiddenWithMinimise_))
+        // A window that the manager iconified along with the main window
+        // would come back iconified and take the main window down again.
+        for (QWidget* w : std::as_const(hiddenWithMinimise_)) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->show();
+        }
         hiddenWithMinimise_.clear();
     }
 }

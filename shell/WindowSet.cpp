@@ -1,5 +1,6 @@
 #include "shell/WindowSet.h"
 
+#include "base/ActivationHandBack.h"
 #include "base/WindowFont.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
@@ -22,6 +23,9 @@ void createWindowSet() {
                             static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
         holdProgramFont(window);
     nameControls();
+    // The entry dialog hands the activation back to the main window itself.
+    for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form3), static_cast<QWidget*>(Form4)})
+        handActivationOnWhenHidden(w);
 }
 
 void destroyWindowSet() {

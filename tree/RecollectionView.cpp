@@ -39,7 +39,7 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         if (element == PE_IndicatorBranch) {
-            drawBranch(option, painter);
+            drawBranch(option, painter, startsTheRootLine(option, widget));
             return;
         }
         // The row behind a node stays plain: only the label is highlighted.
@@ -61,7 +61,17 @@ public:
     }
 
 private:
-    static void drawBranch(const QStyleOption* option, QPainter* painter) {
+    // The line of the root level begins at the first root, not at the
+    // view's top edge.
+    static bool startsTheRootLine(const QStyleOption* option, const QWidget* widget) {
+        const auto* view = qobject_cast<const QTreeView*>(widget);
+        if (!view || !(option->state & State_Item))
+            return false;
+        const QModelIndex index = view->indexAt(option->rect.center());
+        return index.isValid() && !index.parent().isValid() && index.row() == 0;
+    }
+
+    static void drawBranch(const QStyleOption* option, QPainter* painter, bool firstRoot) {
         constexpr int box = 9;
         const QRect& r = option->rect;
         const int midX = r.x() + r.width() / 2;
@@ -74,7 +84,7 @@ private:
             painter->fillRect(midX + half, midY, r.right() - (midX + half) + 1, 1, dots);
         if (option->state & State_Sibling)
             painter->fillRect(midX, midY + half, 1, r.bottom() - (midY + half) + 1, dots);
-        if (option->state & (State_Open | State_Children | State_Item | State_Sibling))
+        if (!firstRoot && (option->state & (State_Open | State_Children | State_Item | State_Sibling)))
             painter->fillRect(midX, r.y(), 1, midY - half - r.y(), dots);
 
         if (children) {

@@ -279,6 +279,12 @@ TEST(AboutWindow, BevelIsALoweredEtchedFrame) {
     EXPECT_EQ(shot.pixel(200, 9), highlight);
     EXPECT_EQ(shot.pixel(264, 144), highlight);
     EXPECT_EQ(shot.pixel(200, 144), highlight);
+    EXPECT_EQ(shot.pixel(264, 9), highlight);
+    EXPECT_EQ(shot.pixel(137, 144), highlight);
+    // Neither rectangle reaches the top-right and bottom-left corners.
+    const QRgb face = form.palette().color(QPalette::Button).rgb();
+    EXPECT_EQ(shot.pixel(264, 8), face);
+    EXPECT_EQ(shot.pixel(136, 144), face);
 }
 
 TEST(AboutWindow, TextLiesOnButtonFaceAndTheSecondCreditLineIsBlue) {

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+/// Keeps a parentless tool window in front of every window of the program,
+/// not of one window only, while the program is active. On X11 the window
+/// is made transient for the root window, which window managers take as
+/// transient for the whole window group (the program); Qt would name its
+/// hidden client leader window, which some managers ignore.
+void keepInFrontOfTheProgram(QWidget* window);
