@@ -20,12 +20,14 @@ add_test(NAME install_tree
     -D DESKTOP_FILE_VALIDATE=${DESKTOP_FILE_VALIDATE}
     -D APPSTREAMCLI=${APPSTREAMCLI}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckInstall.cmake)
+set_tests_properties(install_tree PROPERTIES LABELS install)
 
 # The theme icons in resources/ are what the generator draws.
 if(Python3_Interpreter_FOUND)
   add_test(NAME theme_icons_as_drawn
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/draw_theme_icons.py
             --check ${PROJECT_SOURCE_DIR}/resources/icons)
+  set_tests_properties(theme_icons_as_drawn PROPERTIES LABELS generators)
 endif()
 
 # Builds the Debian package and looks into it.
@@ -38,11 +40,11 @@ add_test(NAME debian_package
     -D DPKG_DEB=${DPKG_DEB}
     -D LINTIAN=${LINTIAN}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckDebPackage.cmake)
-set_tests_properties(debian_package PROPERTIES TIMEOUT 600)
+set_tests_properties(debian_package PROPERTIES TIMEOUT 600 LABELS install)
 
 # The names a task bar reads from the running program's main window.
 add_test(NAME window_names_for_task_bar
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_window_names.sh
     $<TARGET_FILE:taldrin> ${PROJECT_SOURCE_DIR}/resources/${TALDRIN_APP_ID}.desktop
     ${XVFB} ${XPROP})
-set_tests_properties(window_names_for_task_bar PROPERTIES TIMEOUT 120)
+set_tests_properties(window_names_for_task_bar PROPERTIES TIMEOUT 120 LABELS "install;xcb")
