@@ -8,7 +8,7 @@
 #include "shell/WindowSet.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ModalBoxes.h"
-#include "tests/support/RunningProgram.h"
+#include "tests/tree/OnTreePage.h"
 #include "tests/tree/ScriptedDialogs.h"
 #include "tests/tree/TreeShape.h"
 #include "tree/RecollectionModel.h"
@@ -42,10 +42,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-class TreePage : public RunningProgram {
+class TreePage : public OnTreePage {
 protected:
     void SetUp() override {
-        RunningProgram::SetUp();
+        OnTreePage::SetUp();
         ui = Form1->form();
         Form1->treeStage().setFileDialogs(std::make_unique<ScriptedDialogs>(script));
         ASSERT_TRUE(dir.isValid());
@@ -55,17 +55,6 @@ protected:
         for (const char* r : rows)
             Form1->sphereList().append(shape::cp(r));
         QTest::mouseClick(ui->next, Qt::LeftButton);
-    }
-    RecollectionTree& tree() { return Form1->treeStage().tree(); }
-    RecollectionView* view() { return ui->tree; }
-    QModelIndex indexOf(const char* path) {
-        const NodeId node = shape::find(tree(), path);
-        EXPECT_NE(node, NoNode) << path;
-        return Form1->treeStage().model().indexOf(node);
-    }
-    std::string selected() {
-        const NodeId n = view()->selectedNode();
-        return n == NoNode ? "<none>" : cp1251::toUtf8(tree().text(n));
     }
     void clickLabel(const char* path) {
         const QRect label = view()->labelRect(indexOf(path));

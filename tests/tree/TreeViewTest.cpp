@@ -5,7 +5,7 @@
 #include "outline/Cp1251.h"
 #include "shell/TForm1.h"
 #include "shell/WindowSet.h"
-#include "tests/support/RunningProgram.h"
+#include "tests/tree/OnTreePage.h"
 #include "tests/tree/TreeShape.h"
 #include "tree/RecollectionModel.h"
 #include "tree/RecollectionView.h"
@@ -23,25 +23,14 @@ namespace {
 
 using input::press;
 
-class TreeView : public RunningProgram {
+class TreeView : public OnTreePage {
 protected:
     void SetUp() override {
-        RunningProgram::SetUp();
+        OnTreePage::SetUp();
         QTest::mouseClick(Form1->form()->next, Qt::LeftButton);
         ASSERT_TRUE(view()->isVisible());
     }
-    RecollectionTree& tree() { return Form1->treeStage().tree(); }
-    RecollectionView* view() { return Form1->form()->tree; }
     void grow(std::string_view indented) { shape::build(tree(), indented); }
-    QModelIndex indexOf(const char* path) {
-        const NodeId node = shape::find(tree(), path);
-        EXPECT_NE(node, NoNode) << path;
-        return Form1->treeStage().model().indexOf(node);
-    }
-    std::string selected() {
-        const NodeId n = view()->selectedNode();
-        return n == NoNode ? "<none>" : cp1251::toUtf8(tree().text(n));
-    }
     QPoint labelCentre(const char* path) {
         const QRect label = view()->labelRect(indexOf(path));
         EXPECT_FALSE(label.isEmpty()) << path << " not shown";
