@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Taldrin with its tests and runs them all
-# headless, then the Windows file layer's tests under Wine.
+# Installs what is missing, builds Taldrin with its tests, runs the Windows
+# file layer's tests under Wine, then every other test through ctest
+# (offscreen, and on X servers of their own under two window managers), so
+# that the run ends with ctest's summary. Fails when any part fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh -DTALDRIN_TESTS=ON -DTALDRIN_BENCH=ON
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
-cd .. && scripts/windows-tests.sh
+status=0
+scripts/windows-tests.sh || status=$?
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)") || status=$?
+exit "$status"

@@ -48,5 +48,6 @@ for test in "$build"/tests/*/*.exe; do
 done
 "$wineserver" -k 2>/dev/null || true
 
-echo "Windows file layer (MinGW + Wine): $passed passed, $failed failed, $skipped skipped ($(( $(date +%s) - started )) s)"
+echo "Windows file layer (MinGW + Wine) done in $(( $(date +%s) - started )) s"
+echo "wine: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
