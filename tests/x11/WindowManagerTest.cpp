@@ -123,7 +123,9 @@ protected:
         ASSERT_TRUE(eventually([] {
             return QApplication::activeWindow() == zapros && framed(zapros) &&
                    input::focus() == zapros->form()->zstring;
-        }));
+        })) << "entry dialog " << (zapros->isVisible() ? "shown" : "not shown") << ", framed " << framed(zapros)
+            << "; active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     }
     // A menu key pressed in the active window, wherever its focus is.
     // Through the server, as the user types it: the manager sees the user's

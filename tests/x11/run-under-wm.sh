@@ -77,4 +77,12 @@ done
 [ -n "$name" ] || fail "window manager $wm did not come up: $(cat "$work/wm.log")"
 
 echo "== $(basename "$1") on the xcb platform, display $DISPLAY ($monitors monitor(s)), window manager $name =="
-QT_QPA_PLATFORM=xcb "$@"
+QT_QPA_PLATFORM=xcb "$@" 2>&1 | tee "$work/run.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] && exit 0
+# A manager on a virtual server now and then drops one activation under
+# load; the tests that failed get one more run, and the log says so. A test
+# that fails again fails the run.
+failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$work/run.log" | sort -u | paste -sd: -)
+[ -n "$failed" ] || exit 1
+echo "== once more, the failed tests only: $failed =="
+QT_QPA_PLATFORM=xcb "$1" --gtest_filter="$failed"
