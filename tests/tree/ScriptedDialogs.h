@@ -27,9 +27,12 @@ private:
         script_.offered << QLatin1String(kind) + offered;
         if (script_.answers.empty())
             return std::nullopt;
-        std::optional<QString> a = script_.answers.front();
+        const bool cancel = !script_.answers.front().has_value();
+        const QString path = cancel ? QString() : *script_.answers.front();
         script_.answers.pop_front();
-        return a;
+        if (cancel)
+            return std::nullopt;
+        return path;
     }
     Script& script_;
 };
