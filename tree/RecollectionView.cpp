@@ -103,6 +103,13 @@ private:
     }
 };
 
+// The width of a label's text as it is drawn: one line, a TAB as narrow as
+// drawing makes it (a plain advance would count it to the next tab stop, and
+// the highlight would run past the text).
+int labelTextWidth(const QFontMetrics& metrics, const QString& text) {
+    return metrics.size(Qt::TextSingleLine, text).width();
+}
+
 // Draws a node as its label and edits it in a field that keeps one line of
 // Windows-1251 characters, of any length.
 class NodeDelegate : public QStyledItemDelegate {
@@ -110,7 +117,7 @@ public:
     explicit NodeDelegate(RecollectionView* view) : QStyledItemDelegate(view), view_(view) {}
 
     static QRect label(const QStyleOptionViewItem& option, const QString& text) {
-        const int width = option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin;
+        const int width = labelTextWidth(option.fontMetrics, text) + 2 * kLabelMargin;
         return {option.rect.left(), option.rect.top(), width, option.rect.height()};
     }
 
@@ -156,7 +163,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QString text = shownText(index, view_->viewport()->width());
-        return {option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin, option.fontMetrics.height() + 4};
+        return {labelTextWidth(option.fontMetrics, text) + 2 * kLabelMargin, option.fontMetrics.height() + 4};
     }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {

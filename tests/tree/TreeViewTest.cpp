@@ -222,6 +222,50 @@ INSTANTIATE_TEST_SUITE_P(Characters, LongLabel,
                                            LongLabelCase{"Space", " "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// The highlight of a selected node ends where its text ends, whatever the
+// text holds (a TAB is drawn narrow and must be measured so).
+struct HighlightCase {
+    const char* name;
+    const char* text;  // UTF-8
+};
+
+void PrintTo(const HighlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LabelHighlight : public TreeView, public ::testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(LabelHighlight, EndsWhereItsTextEnds) {
+    const NodeId node = tree().appendRoot(shape::cp(GetParam().text));
+    tree().appendRoot(shape::cp("Институт"));
+    view()->setFocus();
+    view()->selectNode(node);
+    view()->viewport()->repaint();
+    const QImage shown = view()->viewport()->grab().toImage();
+    const QRect label = view()->labelRect(Form1->treeStage().model().indexOf(node));
+    ASSERT_FALSE(label.isEmpty());
+    const QRgb highlight = view()->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int highlightRight = -1;
+    int textRight = -1;
+    for (int y = label.top() + 1; y < label.bottom(); ++y) {
+        for (int x = label.left(); x < shown.width(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            if (pixel == highlight)
+                highlightRight = std::max(highlightRight, x);
+            else if (x <= highlightRight)
+                textRight = std::max(textRight, x);
+        }
+    }
+    ASSERT_GT(textRight, label.left()) << "no text drawn in the highlight";
+    EXPECT_LE(highlightRight - textRight, 6) << "highlight runs " << highlightRight - textRight << " px past the text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LabelHighlight,
+                         ::testing::Values(HighlightCase{"Plain", "Школа и двор"},
+                                           HighlightCase{"InnerTabs", "Школа\t\tвторая строка"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
