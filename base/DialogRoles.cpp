@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr char kAnnouncedAsDialog[] = "taldrinAnnouncedAsDialog";
+
 QAccessibleInterface* dialogRole(const QString& className, QObject* object) {
     // Asked once per class of the object, most derived first: subclasses
     // that Qt knows better (QDialog, QMainWindow, QMenu...) are answered
@@ -15,7 +17,7 @@ QAccessibleInterface* dialogRole(const QString& className, QObject* object) {
     if (!widget->isWindow())
         return nullptr;
     const Qt::WindowType type = widget->windowType();
-    if (type != Qt::Dialog && type != Qt::Tool)
+    if (type != Qt::Dialog && type != Qt::Tool && !widget->property(kAnnouncedAsDialog).toBool())
         return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Dialog);
 }
@@ -28,4 +30,8 @@ void installDialogRoles() {
         return;
     installed = true;
     QAccessible::installFactory(dialogRole);
+}
+
+void announceAsDialog(QWidget* window) {
+    window->setProperty(kAnnouncedAsDialog, true);
 }

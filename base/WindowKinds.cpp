@@ -1,5 +1,7 @@
 #include "base/WindowKinds.h"
 
+#include "base/DialogRoles.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -25,7 +27,9 @@ void setFreeStandingFrame(QWidget* window, FrameKind kind) {
                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
     // X11 managers keep dialogs and utility windows above the rest of the
     // program even without a transient hint, so there the window is a plain
-    // one; the hints above still ask for a close box only.
+    // one; the hints above still ask for a close box only, and screen
+    // readers still hear a dialog.
+    announceAsDialog(window);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         window->setWindowFlags(Qt::Window | frame);
     else

@@ -45,7 +45,7 @@ Nodes nodesOf(const RecollectionTree& tree) {
 
 class Random {
 public:
-    explicit Random(unsigned seed) : engine_(seed) {}
+    explicit Random(unsigned start) : engine_(start) {}
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
     bool chance(int percent) { return below(100) < percent; }
 
