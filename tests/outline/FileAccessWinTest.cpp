@@ -2,6 +2,7 @@
 #include "outline/FileAccess.h"
 
 #include "outline/Errors.h"
+#include "tests/outline/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@ namespace {
 
 const std::string kNewBytes = "new content\r\n\tline\r\n";
 const std::string kOldBytes = "old content that is longer than the new one, and must not survive a save\r\n";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 void save(const fs::path& path, const std::string& bytes)
 {

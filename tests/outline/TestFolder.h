@@ -1,26 +1,14 @@
 #pragma once
-// A fresh folder for each file test, removed afterwards, and plain helpers
-// to read and write the files in it.
+// A fresh folder for each file test, removed afterwards.
+
+#include "tests/outline/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-
-inline std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class TestFolder : public ::testing::Test {
 protected:
