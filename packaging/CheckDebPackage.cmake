@@ -29,7 +29,7 @@ message(STATUS "${info}")
 run(depends ${DPKG_DEB} -f ${debs} Depends)
 # Linked libraries (found by dpkg-shlibdeps) and what is loaded at run time.
 foreach(package libqt6widgets6 libqt6gui6 libqt6core6 libstdc\\+\\+6 libc6
-                qt6-translations-l10n fonts-liberation)
+                qt6-translations-l10n fonts-liberation qt6-base-abi)
   if(NOT depends MATCHES "(^|, )${package}( |,|$)")
     message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
   endif()

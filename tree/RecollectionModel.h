@@ -21,6 +21,9 @@ public:
     /// The node of an index; NoNode for the invisible root.
     static NodeId nodeOf(const QModelIndex& index);
     QModelIndex indexOf(NodeId node) const;
+    /// The index of `node` standing at `row` among its siblings, made
+    /// without asking the tree (the caller knows the row).
+    QModelIndex indexAt(int row, NodeId node) const { return createIndex(row, 0, static_cast<quintptr>(node)); }
     /// The first `maxChars` characters of the index's text: what a label of
     /// limited width can show, decoded without touching the rest.
     QString textStart(const QModelIndex& index, qsizetype maxChars) const;

@@ -508,6 +508,65 @@ void RecollectionView::expandBelow(const QModelIndex& index) {
     executeDelayedItemsLayout();
 }
 
+void RecollectionView::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    // QTreeView drops all its rows on any removal and rebuilds them; the
+    // removal of a recollection node is patched instead, so its signal is
+    // taken over (in the place QTreeView's own handler had).
+    removalsPatched_ = false;
+    if (qobject_cast<RecollectionModel*>(model) &&
+        disconnect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(rowsRemoved(QModelIndex, int, int)))) {
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &RecollectionView::afterRowsRemoved);
+        removalsPatched_ = true;
+    }
+}
+
+void RecollectionView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    const shown_rows::Patch patch = qobject_cast<RecollectionModel*>(model()) && start == end
+                                        ? shown_rows::rowAppended(*this, parent, start)
+                                        : shown_rows::Patch{};
+    if (!patch.handled) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    repaintFrom(patch.firstChanged);
+}
+
+void RecollectionView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (!removalsPatched_) {
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
+    // As QTreeView does: the base view moves the current node off the row
+    // first, with the rows as they still are.
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    removal_ = start == end ? shown_rows::planRemoval(*this, parent, start) : shown_rows::Removal{};
+    if (!removal_.handled)
+        shown_rows::forgetRows(*this);
+}
+
+void RecollectionView::afterRowsRemoved(const QModelIndex& parent, int start, int end) {
+    const shown_rows::Removal removal = std::exchange(removal_, {});
+    if (!removal.handled) {
+        QTreeView::rowsRemoved(parent, start, end);
+        return;
+    }
+    const shown_rows::Patch patch = shown_rows::rowRemoved(*this, removal, parent, start);
+    shown_rows::finishRemoval(*this, parent, start, end);
+    updateGeometries();
+    repaintFrom(patch.firstChanged);
+}
+
+void RecollectionView::repaintFrom(int item) {
+    if (item < 0)
+        return;
+    const int top = std::max(0, shown_rows::rowTop(*this, item));
+    if (top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+}
+
 void RecollectionView::doItemsLayout() {
     deep([this] { QTreeView::doItemsLayout(); });
 }

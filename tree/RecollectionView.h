@@ -13,6 +13,7 @@
 // level, so it runs on a stack sized for the tree: any depth works.
 
 #include "outline/RecollectionTree.h"
+#include "tree/ShownRows.h"
 
 #include <QTreeView>
 
@@ -42,6 +43,7 @@ public:
     /// The label of a node (its text with a margin), in viewport coordinates.
     QRect labelRect(const QModelIndex& index) const;
 
+    void setModel(QAbstractItemModel* model) override;
     /// Lays out the expanded nodes on a stack sized for the tree's depth.
     void doItemsLayout() override;
 
@@ -64,16 +66,25 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // A node added or removed changes only its own rows of the view, not
+    // the rows of the whole tree (tree/ShownRows.h).
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void openMenuAt(const QPoint& globalPos);
     bool onNothing(const QMouseEvent* event) const;
     void selectIfHiddenBelow(const QModelIndex& collapsed);
+    void afterRowsRemoved(const QModelIndex& parent, int start, int end);
+    void repaintFrom(int item);
     // Runs work of the base view that may lay out expanded levels.
     void deep(const std::function<void()>& work);
 
     QMenu* menu_ = nullptr;
     // The left button went down where there is no node.
     bool pressedOnNothing_ = false;
+    // The view hears of removed rows here rather than in QTreeView.
+    bool removalsPatched_ = false;
+    shown_rows::Removal removal_;
 };
