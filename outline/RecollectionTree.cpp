@@ -62,8 +62,9 @@ NodeId RecollectionTree::next(NodeId id) const
     for (NodeId current = id;;) {
         const Node& c = node(current);
         const ChildList& siblings = listOf(c.parent);
-        if (c.row + 1 < siblings.count)
-            return childPool_[siblings.start + c.row + 1];
+        const std::size_t r = row(current);
+        if (r + 1 < siblings.count)
+            return childPool_[siblings.start + r + 1];
         if (c.parent == NoNode)
             return NoNode;
         current = c.parent;
@@ -149,18 +150,26 @@ NodeId RecollectionTree::appendChild(NodeId parent, std::string_view text)
 void RecollectionTree::remove(NodeId id)
 {
     const NodeId parent = node(id).parent;
-    const std::uint32_t row = node(id).row;
+    const auto row = static_cast<std::uint32_t>(this->row(id));
+    // The list left unnumbered by an earlier removal is numbered now if this
+    // removal is in another list (it may even be inside the removed subtree).
+    if (staleFrom_ != kNone && staleParent_ != parent)
+        renumberAll();
     const bool notify = notifying();
     if (notify)
         observer_->beginRemove(parent, row);
 
     ChildList& siblings = listOf(parent);
     NodeId* ids = childPool_ + siblings.start;
-    for (std::uint32_t r = row + 1; r < siblings.count; ++r) {
-        ids[r - 1] = ids[r];
-        node(ids[r]).row = r - 1;
+    std::memmove(ids + row, ids + row + 1, (siblings.count - row - 1) * sizeof(NodeId));
+    --siblings.count;
+    if (row < siblings.count) {
+        staleParent_ = parent;
+        staleFrom_ = std::min(staleFrom_, row);
+    } else if (staleParent_ == parent && staleFrom_ >= siblings.count) {
+        staleFrom_ = kNone;
     }
-    if (--siblings.count == 0)
+    if (siblings.count == 0)
         releaseBlock(siblings);
     releaseSubtree(id);
     if (count_ == 0)
@@ -170,6 +179,36 @@ void RecollectionTree::remove(NodeId id)
 
     if (notify)
         observer_->endRemove();
+}
+
+std::size_t RecollectionTree::renumberUpTo(NodeId id) const
+{
+    // The node is somewhere between staleFrom_ and its recorded row, which
+    // is never lower than its true one. Nodes are reached through
+    // nodeChunks_, whose slots this const function may renumber: a row is
+    // a cache of the node's position, not part of the tree's value.
+    const ChildList& list = listOf(staleParent_);
+    const NodeId* ids = childPool_ + list.start;
+    std::uint32_t position = staleFrom_;
+    for (; position < list.count; ++position) {
+        const NodeId at = ids[position];
+        nodeChunks_[at >> kNodeChunkBits][at & (kNodeChunkSize - 1)].row = position;
+        if (at == id)
+            break;
+    }
+    staleFrom_ = position + 1 < list.count ? position + 1 : kNone;
+    return position;
+}
+
+void RecollectionTree::renumberAll() const
+{
+    const ChildList& list = listOf(staleParent_);
+    const NodeId* ids = childPool_ + list.start;
+    for (std::uint32_t position = staleFrom_; position < list.count; ++position) {
+        const NodeId at = ids[position];
+        nodeChunks_[at >> kNodeChunkBits][at & (kNodeChunkSize - 1)].row = position;
+    }
+    staleFrom_ = kNone;
 }
 
 void RecollectionTree::clear()
@@ -388,6 +427,7 @@ void RecollectionTree::releaseSubtree(NodeId top)
 
 void RecollectionTree::empty(bool keepStorage) noexcept
 {
+    staleFrom_ = kNone;
     slotsUsed_ = 0;
     freeSlot_ = kNone;
     count_ = 0;

@@ -123,6 +123,8 @@ private:
     void compactChildPool();
     void compactText();
     template <class Visit> void forEachNode(Visit visit);
+    std::size_t renumberUpTo(NodeId id) const;
+    void renumberAll() const;
     bool notifying() const { return observer_ != nullptr && batchDepth_ == 0; }
 
     // Chunks of kNodeChunkSize slots each, cut from the slabs.
@@ -152,6 +154,14 @@ private:
 
     TreeObserver* observer_ = nullptr;
     int batchDepth_ = 0;
+
+    // A removal moves the later siblings up without renumbering them (a
+    // list may hold a million nodes): in the list of staleParent_'s
+    // children, rows from position staleFrom_ on may be too high, and are
+    // put right when first asked for. kNone: every row is right. Only one
+    // list is left so at a time.
+    mutable NodeId staleParent_ = NoNode;
+    mutable std::uint32_t staleFrom_ = kNone;
 };
 
 inline std::size_t RecollectionTree::count() const { return count_; }
@@ -176,7 +186,15 @@ inline NodeId RecollectionTree::child(NodeId parent, std::size_t row) const
     return childPool_[listOf(parent).start + row];
 }
 
-inline std::size_t RecollectionTree::row(NodeId node) const { return this->node(node).row; }
+inline std::size_t RecollectionTree::row(NodeId node) const
+{
+    // A row below staleFrom_ is right, and so is every row outside the one
+    // list a removal left unnumbered.
+    const Node& n = this->node(node);
+    if (n.row < staleFrom_ || n.parent != staleParent_)
+        return n.row;
+    return renumberUpTo(node);
+}
 
 /// Holds a batch open for a scope; the batch ends also when the scope is
 /// left by an exception.

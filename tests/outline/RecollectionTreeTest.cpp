@@ -407,3 +407,47 @@ TEST(RecollectionTree, RandomEditsMatchAPlainModel)
         }
     }
 }
+
+// A removal leaves the later siblings' rows to be put right when asked
+// for: rows asked for at random moments, in between removals and appends
+// in several long lists, are always the node's place among its siblings.
+TEST(RecollectionTree, RowsStayRightThroughRemovalsInSeveralLongLists)
+{
+    std::mt19937 random(7);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    RecollectionTree tree;
+    // The roots and the children of two of them, each a list in order.
+    std::vector<std::vector<NodeId>> lists(3);
+    std::vector<NodeId> parents{NoNode};
+    for (int i = 0; i < 2000; ++i)
+        lists[0].push_back(tree.appendRoot("r"));
+    parents.push_back(lists[0][10]);
+    parents.push_back(lists[0][20]);
+    for (std::size_t l = 1; l < 3; ++l)
+        for (int i = 0; i < 2000; ++i)
+            lists[l].push_back(tree.appendChild(parents[l], "c"));
+
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t l = pick(3);
+        auto& list = lists[l];
+        const std::size_t action = pick(10);
+        if (action < 4 && list.size() > 1) {
+            // Never one of the parents: their lists live on.
+            const std::size_t at = pick(list.size());
+            if (l == 0 && (list[at] == parents[1] || list[at] == parents[2]))
+                continue;
+            tree.remove(list[at]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (action < 6) {
+            list.push_back(tree.appendChild(parents[l], "n"));
+        } else {
+            const std::size_t at = pick(list.size());
+            ASSERT_EQ(tree.row(list[at]), at) << "step " << step << " list " << l;
+            ASSERT_EQ(tree.child(parents[l], at), list[at]);
+        }
+    }
+    for (std::size_t l = 0; l < 3; ++l)
+        for (std::size_t at = lists[l].size(); at-- > 0;)
+            ASSERT_EQ(tree.row(lists[l][at]), at);
+    EXPECT_EQ(structureProblem(tree), "");
+}
