@@ -42,6 +42,20 @@ char* mapOnHugePages(std::size_t bytes)
 
 }  // namespace
 
+void preferHugePages(void* begin, std::size_t bytes) noexcept
+{
+#ifdef TALDRIN_HUGE_PAGES
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + LargeBlock::kHugePage - 1) & ~(std::uintptr_t{LargeBlock::kHugePage} - 1);
+    const std::uintptr_t end = (start + bytes) & ~(std::uintptr_t{LargeBlock::kHugePage} - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 LargeBlock::LargeBlock(std::size_t bytes)
 {
     if (bytes == 0)

@@ -44,6 +44,12 @@ private:
     bool mapped_ = false;  // straight from the system, not from the heap
 };
 
+/// Asks for huge pages under the whole huge pages that lie inside
+/// [begin, begin + bytes), memory not filled yet (a fresh heap block of
+/// another library, say), so filling it costs a few page faults instead of
+/// one per small page. Only a hint; nothing where the system has none.
+void preferHugePages(void* begin, std::size_t bytes) noexcept;
+
 /// A byte buffer that grows in large blocks, for reading a whole file in.
 class ByteBuffer {
 public:

@@ -237,17 +237,26 @@ void RecollectionTree::reserve(std::size_t nodes, std::size_t roots, std::size_t
     // Only a head start: whatever cannot be had now is asked for again, and
     // refused properly, when the nodes come.
     try {
+        // Big storage is taken in whole huge pages: the last one is mostly
+        // unused, but filling small pages costs a fault each, and those
+        // cost more than everything else an open does.
         nodes = std::min({nodes, capacity_ - std::min(capacity_, count_), kMaxSlots - slotsUsed_});
         const std::size_t freeSlots = nodeChunks_.size() * kNodeChunkSize - slotsUsed_;
-        if (nodes > freeSlots)
-            addNodeChunks((nodes - freeSlots + kNodeChunkSize - 1) / kNodeChunkSize);
+        if (nodes > freeSlots) {
+            std::size_t chunks = (nodes - freeSlots + kNodeChunkSize - 1) / kNodeChunkSize;
+            if (chunks * kNodeChunkBytes >= kGrowByHugePagesFrom)
+                chunks = LargeBlock::roundUpToHugePages(chunks * kNodeChunkBytes) / kNodeChunkBytes;
+            chunks = std::min(chunks, (kMaxSlots - nodeChunks_.size() * kNodeChunkSize) / kNodeChunkSize);
+            addNodeChunks(chunks);
+        }
 
         std::size_t textReady = textRoom_;
         for (std::size_t i = textChunksInUse_; i < textChunks_.size(); ++i)
             textReady += textChunks_[i].size();
         if (textBytes > textReady) {
             const std::size_t missing = textBytes - textReady;
-            const std::size_t inHugePages = LargeBlock::hugePart(missing);
+            const std::size_t inHugePages = missing >= kGrowByHugePagesFrom ? LargeBlock::roundUpToHugePages(missing)
+                                                                            : LargeBlock::hugePart(missing);
             if (inHugePages)
                 addTextChunk(inHugePages);
             if (missing > inHugePages)

@@ -567,7 +567,22 @@ void RecollectionView::repaintFrom(int item) {
         viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
 }
 
+void RecollectionView::reset() {
+    QTreeView::reset();
+    justReset_ = true;
+}
+
 void RecollectionView::doItemsLayout() {
+    // A file just opened holds up to a million nodes, and nothing of it is
+    // expanded yet: its roots are laid out directly.
+    if (std::exchange(justReset_, false) && model()) {
+        const QModelIndex first = model()->index(0, 0);
+        if (shown_rows::layOutRootsOnly(*this, first.isValid() ? indexRowSizeHint(first) : 0)) {
+            QAbstractItemView::doItemsLayout();
+            header()->doItemsLayout();
+            return;
+        }
+    }
     deep([this] { QTreeView::doItemsLayout(); });
 }
 

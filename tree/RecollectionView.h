@@ -44,6 +44,7 @@ public:
     QRect labelRect(const QModelIndex& index) const;
 
     void setModel(QAbstractItemModel* model) override;
+    void reset() override;
     /// Lays out the expanded nodes on a stack sized for the tree's depth.
     void doItemsLayout() override;
 
@@ -87,4 +88,7 @@ private:
     // The view hears of removed rows here rather than in QTreeView.
     bool removalsPatched_ = false;
     shown_rows::Removal removal_;
+    // The model was reset and the view not laid out since: nothing is
+    // expanded, one row per root.
+    bool justReset_ = false;
 };

@@ -1,5 +1,6 @@
 #include "tree/ShownRows.h"
 
+#include "outline/LargeBlocks.h"
 #include "tree/RecollectionModel.h"
 
 #include <QTreeView>
@@ -163,6 +164,42 @@ Patch rowRemoved(QTreeView& view, const Removal& removal, const QModelIndex& par
     else if (removal.parentItem >= 0)
         firstChanged = removal.parentItem;
     return {true, firstChanged};
+}
+
+bool layOutRootsOnly(QTreeView& view, int rowHeight) {
+    QTreeViewPrivate& d = rowsOf(view);
+    const auto* recollection = qobject_cast<const RecollectionModel*>(d.model);
+    if (!recollection || d.root.isValid() || !d.expandedIndexes.isEmpty() || !d.hiddenIndexes.isEmpty() ||
+        !d.spanningIndexes.isEmpty())
+        return false;
+    // What Qt's own layout makes of unexpanded roots, without asking the
+    // model through its virtual functions row by row (250,000 roots cost Qt
+    // some 30 ms).
+    const RecollectionTree& tree = recollection->tree();
+    const auto roots = static_cast<int>(tree.childCount(NoNode));
+    if (d.uniformRowHeights)
+        d.defaultItemHeight = rowHeight;
+    // The list of a big file takes megabytes of fresh memory, which fills
+    // far faster in huge pages.
+    d.viewItems.clear();
+    d.viewItems.reserve(roots);
+    preferHugePages(d.viewItems.data(), static_cast<std::size_t>(roots) * sizeof(QTreeViewItem));
+    d.viewItems.resize(roots);
+    QTreeViewItem* items = d.viewItems.data();
+    for (int i = 0; i < roots; ++i) {
+        const NodeId node = tree.child(NoNode, static_cast<std::size_t>(i));
+        QTreeViewItem& item = items[i];
+        item.index = recollection->indexAt(i, node);
+        item.parentItem = -1;
+        item.expanded = false;
+        item.spanning = false;
+        item.hasChildren = tree.childCount(node) > 0;
+        item.hasMoreSiblings = i + 1 < roots;
+        item.total = 0;
+        item.level = 0;
+        item.height = 0;
+    }
+    return true;
 }
 
 void finishRemoval(QTreeView& view, const QModelIndex& parent, int start, int end) {

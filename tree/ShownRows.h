@@ -52,6 +52,11 @@ void finishRemoval(QTreeView& view, const QModelIndex& parent, int start, int en
 /// before a removal it does not patch.
 void forgetRows(QTreeView& view);
 
+/// Lays out a tree in which no node is expanded (as after the model was
+/// reset): one row per root. False, leaving the list alone, when a node is
+/// expanded, a row hidden, or the model is not RecollectionModel.
+bool layOutRootsOnly(QTreeView& view, int rowHeight);
+
 /// The top of a shown row in viewport coordinates.
 int rowTop(const QTreeView& view, int item);
 

@@ -228,16 +228,19 @@ int runCase(const std::string& name) {
     const auto& tree = page.stage.tree();
     if (name == "open-100k-nested" || name == "open-1M-nested" || name == "open-1M-flat" || name == "open-1M-bushy") {
         const std::size_t n = name.find("1M") != std::string::npos ? 1'000'000 : 100'000;
-        const std::string bytes = name.find("flat") != std::string::npos    ? flatOutline(n)
-                                  : name.find("bushy") != std::string::npos ? bushyOutline(n)
-                                                                            : nestedOutline(n);
+        std::string bytes = name.find("flat") != std::string::npos    ? flatOutline(n)
+                            : name.find("bushy") != std::string::npos ? bushyOutline(n)
+                                                                      : nestedOutline(n);
         const QString path = page.write("big.rep", bytes);
+        // The peak is the program's own: the bench's copy of the file goes.
+        const double megabytes = bytes.size() / 1048576.0;
+        std::string().swap(bytes);
         const double lines = lineCountMilliseconds(path);
         const double cpu = cpuMilliseconds();
         const double ms = page.open(path);
         std::printf("%-20s %7.1f ms (%6.1f ms CPU)  wc -l %5.1f ms  x%5.1f  %8zu nodes  %5.1f MB  peak %6.1f MB\n",
-                    name.c_str(), ms, cpuMilliseconds() - cpu, lines, ms / lines, tree.count(),
-                    bytes.size() / 1048576.0, peakKilobytes() / 1024.0);
+                    name.c_str(), ms, cpuMilliseconds() - cpu, lines, ms / lines, tree.count(), megabytes,
+                    peakKilobytes() / 1024.0);
         return tree.count() == n ? 0 : 1;
     }
     if (name == "edits-1M-cpu") {

@@ -115,4 +115,35 @@ TEST_F(ShownRows, AfterAnyMixOfEditsAndMovesTheViewShowsWhatARebuiltViewShows) {
     EXPECT_GT(edits, 150);
 }
 
+// A tree read in one go (as a file is opened) is laid out straight from the
+// tree: it looks, scrolls and walks exactly as Qt's own layout of it.
+TEST_F(ShownRows, ATreeReadInOneGoLooksAsQtsOwnLayoutOfIt) {
+    std::string outline;
+    for (int i = 0; i < 60; ++i) {
+        outline += "r" + std::to_string(i) + "\n";
+        if (i % 3 == 0)
+            outline += "  c" + std::to_string(i) + "\n";
+    }
+    outline += "last\n  child\n";
+    {
+        TreeBatch batch(tree());
+        shape::build(tree(), outline);
+    }
+    QCoreApplication::processEvents();
+    const std::string rows = rowsOf(*view());
+    const int maximum = view()->verticalScrollBar()->maximum();
+    ASSERT_GT(maximum, 0);
+    const QImage top = view()->viewport()->grab().toImage();
+    view()->verticalScrollBar()->setValue(maximum);
+    const QImage bottom = view()->viewport()->grab().toImage();
+
+    view()->verticalScrollBar()->setValue(0);
+    view()->doItemsLayout();
+    EXPECT_EQ(rowsOf(*view()), rows);
+    EXPECT_EQ(view()->verticalScrollBar()->maximum(), maximum);
+    EXPECT_TRUE(view()->viewport()->grab().toImage() == top);
+    view()->verticalScrollBar()->setValue(maximum);
+    EXPECT_TRUE(view()->viewport()->grab().toImage() == bottom);
+}
+
 }  // namespace
