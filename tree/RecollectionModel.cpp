@@ -25,10 +25,6 @@ RecollectionModel::~RecollectionModel() {
     tree_.setObserver(nullptr);
 }
 
-NodeId RecollectionModel::nodeOf(const QModelIndex& index) {
-    return index.isValid() ? static_cast<NodeId>(index.internalId()) : NoNode;
-}
-
 QModelIndex RecollectionModel::indexOf(NodeId node) const {
     if (node == NoNode)
         return {};

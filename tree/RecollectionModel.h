@@ -19,7 +19,9 @@ public:
     const RecollectionTree& tree() const { return tree_; }
 
     /// The node of an index; NoNode for the invisible root.
-    static NodeId nodeOf(const QModelIndex& index);
+    static NodeId nodeOf(const QModelIndex& index) {
+        return index.isValid() ? static_cast<NodeId>(index.internalId()) : NoNode;
+    }
     QModelIndex indexOf(NodeId node) const;
     /// The index of `node` standing at `row` among its siblings, made
     /// without asking the tree (the caller knows the row).

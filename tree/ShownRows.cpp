@@ -4,6 +4,9 @@
 #include "tree/RecollectionModel.h"
 
 #include <QTreeView>
+
+#include <algorithm>
+#include <cstring>
 #include <QtWidgets/private/qtreeview_p.h>
 
 namespace shown_rows {
@@ -34,34 +37,42 @@ int lastChildBefore(const QTreeViewPrivate& d, int parentItem, int end) {
     return item > parentItem ? item : -1;
 }
 
-// Drops the removed node's rows and moves the rest up in one pass over
-// them (the list may hold a million rows): rows that pointed to a parent
-// further down point to its new place, and the node's later siblings, now
-// a row higher among the parent's children, get indexes saying so.
+// Drops the removed node's rows: the shorter side of the list moves over
+// them (Qt's list drops its first entries without moving the rest). Then
+// one pass over the rows after them (the list may hold a million): rows
+// that pointed to a parent further down point to its new place, and the
+// node's later siblings, now a row higher among the parent's children, get
+// indexes saying so.
 void removeRows(QTreeViewPrivate& d, const Removal& removal, const QModelIndex& parent, int row) {
     const auto* recollection = qobject_cast<const RecollectionModel*>(d.model);
-    QTreeViewItem* items = d.viewItems.data();
     const int size = static_cast<int>(d.viewItems.size());
     const int from = removal.item;
     const int count = removal.count;
-    int nextSibling = from + count;
-    for (int i = from + count, r = row; i < size; ++i) {
-        QTreeViewItem& moved = items[i - count];
-        moved = items[i];
+    if (from < size - from - count) {
+        QTreeViewItem* items = d.viewItems.data();
+        std::memmove(static_cast<void*>(items + count), static_cast<const void*>(items),
+                     static_cast<std::size_t>(from) * sizeof(QTreeViewItem));
+        d.viewItems.remove(0, count);
+    } else {
+        d.viewItems.remove(from, count);
+    }
+    QTreeViewItem* items = d.viewItems.data();
+    int nextSibling = from;
+    for (int i = from, r = row; i < size - count; ++i) {
+        QTreeViewItem& item = items[i];
         if (i == nextSibling) {
-            if (moved.parentItem == removal.parentItem) {
-                moved.index = recollection ? recollection->indexAt(r, RecollectionModel::nodeOf(moved.index))
-                                           : d.model->index(r, 0, parent);
+            if (item.parentItem == removal.parentItem) {
+                item.index = recollection ? recollection->indexAt(r, RecollectionModel::nodeOf(item.index))
+                                          : d.model->index(r, 0, parent);
                 ++r;
-                nextSibling = i + 1 + static_cast<int>(moved.total);
+                nextSibling = i + 1 + static_cast<int>(item.total);
             } else {
                 nextSibling = -1;
             }
         }
-        if (moved.parentItem >= from)
-            moved.parentItem -= count;
+        if (item.parentItem >= from)
+            item.parentItem -= count;
     }
-    d.viewItems.resize(size - count);
 }
 
 }  // namespace
@@ -181,9 +192,13 @@ bool layOutRootsOnly(QTreeView& view, int rowHeight) {
         d.defaultItemHeight = rowHeight;
     // The list of a big file takes megabytes of fresh memory, which fills
     // far faster in huge pages.
+    // Room for the rows of edits and expanded nodes to come, so the first
+    // of them does not copy the whole list (room never filled costs no
+    // memory).
+    const qsizetype room = roots + std::max(roots / 4, 1024);
     d.viewItems.clear();
-    d.viewItems.reserve(roots);
-    preferHugePages(d.viewItems.data(), static_cast<std::size_t>(roots) * sizeof(QTreeViewItem));
+    d.viewItems.reserve(room);
+    preferHugePages(d.viewItems.data(), static_cast<std::size_t>(room) * sizeof(QTreeViewItem));
     d.viewItems.resize(roots);
     QTreeViewItem* items = d.viewItems.data();
     for (int i = 0; i < roots; ++i) {

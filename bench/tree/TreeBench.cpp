@@ -29,11 +29,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,9 @@ long peakKilobytes() {
     return -1;
 }
 
+// Each edit is timed this many times, on as many nodes.
+constexpr int kEditRepeats = 7;
+
 struct Page {
     Ui::TForm1* ui;
     TreeStage& stage;
@@ -245,24 +250,51 @@ int runCase(const std::string& name) {
     }
     if (name == "edits-1M-cpu") {
         page.open(page.write("big.rep", bushyOutline(1'000'000)));
-        const QModelIndex middle = page.index(page.stage.model().rowCount() / 2);
-        page.select(middle);
-        auto cpuPrint = [](const char* what, double ms) {
-            std::printf("%-40s %9.2f ms CPU  %8zu nodes after  peak %6.1f MB\n", what, ms,
-                        Form1->treeStage().tree().count(), peakKilobytes() / 1024.0);
+        const auto& model = page.stage.model();
+        std::printf("%d roots; each edit %d times: CPU median / max, with what 150 ms of idling costs\n",
+                    model.rowCount(), kEditRepeats);
+        // Each edit on a freshly chosen node; the time is the command's and
+        // all it leaves for the event loop.
+        auto series = [&page](const char* what, const std::function<void()>& prepare,
+                              const std::function<void()>& command) {
+            std::vector<double> ms;
+            for (int i = 0; i < kEditRepeats; ++i) {
+                prepare();
+                ms.push_back(page.cpuOf(command));
+            }
+            std::sort(ms.begin(), ms.end());
+            std::printf("%-40s %6.2f / %6.2f ms CPU  %8zu nodes after  peak %6.1f MB\n", what,
+                        ms[ms.size() / 2], ms.back(), Form1->treeStage().tree().count(), peakKilobytes() / 1024.0);
         };
-        std::printf("%zu roots\n", static_cast<std::size_t>(page.stage.model().rowCount()));
-        cpuPrint("Ins at 1M (new last root, unseen)", page.cpuOf([] { Form1->N12Click(); }));
-        cpuPrint("Shift+Ins at 1M (under a collapsed root)", page.cpuOf([] { Form1->N9Click(); }));
-        page.ui->tree->setFocus();
-        Form1->N11Click();
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!editor)
-            return 1;
-        editor->setText(QStringLiteral("Переименован"));
-        cpuPrint("F2 commit at 1M (Enter)", page.cpuOf([editor] { QTest::keyClick(editor, Qt::Key_Return); }));
-        cpuPrint("Del at 1M (a root with its subtree)", page.cpuOf([] { Form1->N10Click(); }));
-        cpuPrint("idle 150 ms at 1M", page.cpuOf([] {}));
+        const auto middleRoot = [&] { return page.index(model.rowCount() / 2); };
+        const auto selectMiddle = [&] { page.select(middleRoot()); };
+        QLineEdit* editor = nullptr;
+        series("Ins (new last root, unseen)", selectMiddle, [] { Form1->N12Click(); });
+        series("Ins (new last root, in view)", [&] { page.select(page.index(model.rowCount() - 1)); },
+               [] { Form1->N12Click(); });
+        series("Shift+Ins (under a collapsed root)", selectMiddle, [] { Form1->N9Click(); });
+        series("Shift+Ins (under an expanded root)",
+               [&] {
+                   page.ui->tree->expand(middleRoot());
+                   selectMiddle();
+               },
+               [] { Form1->N9Click(); });
+        series("F2 commit (Enter)",
+               [&] {
+                   selectMiddle();
+                   page.ui->tree->setFocus();
+                   Form1->N11Click();
+                   editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                   if (editor)
+                       editor->setText(QStringLiteral("Переименован"));
+               },
+               [&] {
+                   if (editor)
+                       QTest::keyClick(editor, Qt::Key_Return);
+               });
+        series("Del (a root in the middle)", selectMiddle, [] { Form1->N10Click(); });
+        series("Del (the first root)", [&] { page.select(page.index(0)); }, [] { Form1->N10Click(); });
+        series("idle", [] {}, [] {});
         return 0;
     }
     if (name == "long-line-4MB" || name == "long-line-16MB") {
