@@ -111,11 +111,20 @@ private:
     QString path_;
 };
 
+// How long after a command's own work a paint still counts as its result.
+constexpr qint64 kNoPaintAfterMs = 200;
+
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
-    void arm() { painted_ = false; }
+    /// Watches for the next paint, timed by `clock`.
+    void arm(const QElapsedTimer& clock) {
+        clock_ = &clock;
+        painted_ = false;
+    }
     bool painted() const { return painted_; }
+    /// When that paint ended, in milliseconds of the clock.
+    double paintedAt() const { return paintEnd_ / 1e6; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -124,6 +133,8 @@ protected:
             w_->removeEventFilter(this);
             QCoreApplication::sendEvent(w_, e);
             w_->installEventFilter(this);
+            if (clock_)
+                paintEnd_ = clock_->nsecsElapsed();
             painted_ = true;
             return true;
         }
@@ -133,6 +144,8 @@ protected:
 private:
     QWidget* w_;
     bool painted_ = false;
+    const QElapsedTimer* clock_ = nullptr;
+    qint64 paintEnd_ = 0;  // nanoseconds of *clock_
 };
 
 // CPU time of this process in milliseconds: what an edit costs, whether or
@@ -175,16 +188,20 @@ struct Page {
 
     Page() : ui(Form1->form()), stage(Form1->treeStage()), watch(Form1->form()->tree->viewport()) {}
 
-    // Milliseconds from `command` to the end of the next paint of the tree.
+    // Milliseconds from `command` to the end of the next paint of the tree;
+    // for a change that shows nothing (a node added out of sight), to the
+    // end of the work it left for the event loop.
     double timed(const std::function<void()>& command) {
         QCoreApplication::processEvents();
-        watch.arm();
         QElapsedTimer clock;
+        watch.arm(clock);
         clock.start();
         command();
-        while (!watch.painted())
+        QCoreApplication::processEvents();
+        const double done = clock.nsecsElapsed() / 1e6;
+        while (!watch.painted() && clock.elapsed() < done + kNoPaintAfterMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return clock.nsecsElapsed() / 1e6;
+        return watch.painted() ? watch.paintedAt() : done;
     }
     QString write(const char* name, const std::string& bytes) {
         const QString path = dir.filePath(name);
