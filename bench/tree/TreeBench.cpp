@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <QTest>
 
 #include <algorithm>
@@ -223,11 +225,18 @@ struct Page {
     // CPU milliseconds of `command` and of everything it leaves for the
     // event loop (layouts, paints), taken over the next 150 ms.
     double cpuOf(const std::function<void()>& command) {
-        QTest::qWait(150);
+        idleFor(150);
         const double start = cpuMilliseconds();
         command();
-        QTest::qWait(150);
+        idleFor(150);
         return cpuMilliseconds() - start;
+    }
+    // Runs the event loop for `ms` without polling it (QTest::qWait wakes up
+    // every 10 ms, which costs more CPU here than some edits).
+    static void idleFor(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     double renameSelected() {
         ui->tree->setFocus();
@@ -266,7 +275,8 @@ int runCase(const std::string& name) {
         return tree.count() == n ? 0 : 1;
     }
     if (name == "edits-1M-cpu") {
-        page.open(page.write("big.rep", bushyOutline(1'000'000)));
+        const QString written = page.write("big.rep", bushyOutline(1'000'000));
+        page.open(written);
         const auto& model = page.stage.model();
         std::printf("%d roots; each edit %d times: CPU median / max, with what 150 ms of idling costs\n",
                     model.rowCount(), kEditRepeats);
@@ -356,7 +366,8 @@ int runCase(const std::string& name) {
         return 0;
     }
     if (name == "edits-among-100k-roots") {
-        page.open(page.write("flat.rep", flatOutline(100'000)));
+        const QString written = page.write("flat.rep", flatOutline(100'000));
+        page.open(written);
         page.select(page.index(50'000));
         print("add root after 100k roots (Ins)", page.timed([] { Form1->N12Click(); }));
         print("add sub-item (Shift+Ins)", page.timed([] { Form1->N9Click(); }));
@@ -365,7 +376,8 @@ int runCase(const std::string& name) {
         return 0;
     }
     if (name == "edits-among-100k-children") {
-        page.open(page.write("wide.rep", wideOutline(100'000)));
+        const QString written = page.write("wide.rep", wideOutline(100'000));
+        page.open(written);
         page.ui->tree->expand(page.index(0));
         page.select(page.index(0));
         print("add 100001st child, expanded (Shift+Ins)", page.timed([] { Form1->N9Click(); }));
