@@ -10,7 +10,10 @@
 // the rule of base/SingleLineInput.h. A failure in the drawing or editing
 // it asks of the model and delegate is shown afterwards, never thrown
 // through Qt's own work. Qt's layout of expanded nodes recurses once per
-// level, so it runs on a stack sized for the tree: any depth works.
+// level, so it runs on a stack sized for the tree: any depth works. A node
+// added or removed changes only its own rows, and a tree just read is laid
+// out one row per root straight from the tree (tree/ShownRows.h), so edits
+// and opens cost the same with a million nodes as with a few.
 
 #include "outline/RecollectionTree.h"
 #include "tree/ShownRows.h"
