@@ -188,7 +188,7 @@ bool layOutRootsOnly(QTreeView& view, int rowHeight) {
     // some 30 ms).
     const RecollectionTree& tree = recollection->tree();
     const auto roots = static_cast<int>(tree.childCount(NoNode));
-    if (d.uniformRowHeights)
+    if (d.uniformRowHeights && roots > 0)
         d.defaultItemHeight = rowHeight;
     // The list of a big file takes megabytes of fresh memory, which fills
     // far faster in huge pages.
