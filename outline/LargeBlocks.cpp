@@ -1,5 +1,6 @@
 #include "outline/LargeBlocks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -115,6 +116,18 @@ void LargeBlock::release() noexcept
     ::operator delete(data_);
     data_ = nullptr;
     size_ = 0;
+}
+
+void LargeBlock::discardBefore(std::size_t offset) noexcept
+{
+#ifdef TALDRIN_HUGE_PAGES
+    // A mapped block starts on a huge page boundary.
+    const std::size_t bytes = hugePart(std::min(offset, size_));
+    if (mapped_ && bytes)
+        ::madvise(data_, bytes, MADV_DONTNEED);
+#else
+    (void)offset;
+#endif
 }
 
 std::size_t LargeBlock::bytesOutsideHeap() noexcept

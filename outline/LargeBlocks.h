@@ -32,6 +32,11 @@ public:
         return (bytes + kHugePage - 1) / kHugePage * kHugePage;
     }
 
+    /// Gives the memory of the whole huge pages below `offset` back to the
+    /// system, for a block taken from it directly; those bytes read as zero
+    /// afterwards. Nothing for a block from the heap.
+    void discardBefore(std::size_t offset) noexcept;
+
     /// Bytes of the blocks alive now that were taken from the system
     /// directly rather than from the heap, which heap statistics miss.
     static std::size_t bytesOutsideHeap() noexcept;
@@ -64,6 +69,9 @@ public:
     char* end() { return block_.data() + size_; }
     /// Counts `bytes` written at end() as filled.
     void grow(std::size_t bytes) { size_ += bytes; }
+    /// The first `offset` bytes will not be read again: their memory may be
+    /// given back (they may read as zero afterwards).
+    void discardBefore(std::size_t offset) noexcept { block_.discardBefore(offset); }
 
 private:
     LargeBlock block_;

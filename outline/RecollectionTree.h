@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -79,7 +80,8 @@ public:
 private:
     // The reader knows roughly how big the tree will be and sizes the
     // storage once, in large blocks, instead of growing it step by step.
-    friend void ReadOutline(RecollectionTree& tree, std::string_view bytes);
+    friend void ReadOutline(RecollectionTree& tree, std::string_view bytes,
+                            const std::function<void(std::size_t)>& consumed);
     void reserve(std::size_t nodes, std::size_t roots, std::size_t textBytes) noexcept;
 
     // A node's children (or the roots): a block of `capacity` ids in

@@ -1,5 +1,6 @@
 #include "outline/OutlineFile.h"
 
+#include "outline/Cp1251.h"
 #include "outline/Errors.h"
 #include "tests/outline/ChildConditions.h"
 #include "tests/outline/ChildProcess.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/resource.h>
@@ -110,6 +112,33 @@ TEST_F(OutlineFile, FailedLoadKeepsThePartialTreeAndLetsTheFileGo)
     // Saving over it needs the file free again, so the load must have let go.
     SaveOutlineFile(tree, file);
     EXPECT_EQ(readFile(file), "a\r\n");
+}
+
+// A file of several megabytes: the lines read give their memory back while
+// the rest is read, and nothing of the tree or of an error's quote suffers.
+TEST_F(OutlineFile, ABigFileLoadsWholeAndFailsLateWithTheRightQuote)
+{
+    std::string bytes;
+    static constexpr const char* kIndents[] = {"", "\t", "\t\t", "\t"};
+    for (int i = 0; bytes.size() < (9u << 20); ++i)
+        bytes += std::string(kIndents[i % 4]) + "\xD1\xF2\xF0\xEE\xEA\xE0 " + std::to_string(i) + "\r\n";
+    const fs::path file = dir / "big.rep";
+    writeFile(file, bytes);
+    RecollectionTree tree;
+    LoadOutlineFile(tree, file);
+    const fs::path again = dir / "again.rep";
+    SaveOutlineFile(tree, again);
+    EXPECT_TRUE(readFile(again) == bytes);
+
+    const std::string last = std::string(40, '\xC6') + " the last line";
+    writeFile(file, bytes + "\t\t\t" + last + "\r\n");
+    try {
+        LoadOutlineFile(tree, file);
+        ADD_FAILURE() << "no error";
+    } catch (const ETreeViewError& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid level (3) for item \"" + cp1251::toUtf8(last) + "\"");
+    }
+    EXPECT_EQ(tree.count(), static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
 }
 
 // How a refused save's target is prepared; returns the path to save to.
