@@ -33,7 +33,9 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     const QScreen* screen = before ? before->screen() : QGuiApplication::primaryScreen();
     QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
         waitForFrame(&box);
-        placeOuterAt(&box, centredTopLeft(area, box.frameGeometry().size()));
+        // Centred by the outer size it ends up with: a manager may frame the
+        // box only after it has been placed once.
+        placeOuterAt(&box, [area](QSize outer) { return centredTopLeft(area, outer); });
     });
     box.exec();
     if (before && before->isVisible() && !before->isMinimized())
