@@ -274,8 +274,10 @@ int runCase(const std::string& name) {
                     peakKilobytes() / 1024.0);
         return tree.count() == n ? 0 : 1;
     }
-    if (name == "edits-1M-cpu") {
-        const QString written = page.write("big.rep", bushyOutline(1'000'000));
+    if (name == "edits-1M-cpu" || name == "edits-1M-flat-cpu") {
+        // 250k roots with three nodes below each, or a million roots.
+        const QString written =
+            page.write("big.rep", name == "edits-1M-cpu" ? bushyOutline(1'000'000) : flatOutline(1'000'000));
         page.open(written);
         const auto& model = page.stage.model();
         std::printf("%d roots; each edit %d times: CPU median / max, with what 150 ms of idling costs\n",
@@ -416,7 +418,7 @@ int main(int argc, char** argv) {
     const QStringList cases{"open-100k-nested",       "open-1M-nested",          "open-1M-flat",
                             "open-1M-bushy",
                             "edits-among-100k-roots", "edits-among-100k-children", "delete-deep-root",
-                            "edits-1M-cpu",           "long-line-4MB",           "long-line-16MB",
+                            "edits-1M-cpu",           "edits-1M-flat-cpu",       "long-line-4MB",           "long-line-16MB",
                             "deep-chain-100k"};
     if (argc < 2) {
         // Each case in a fresh process, so that each peak is its own.
