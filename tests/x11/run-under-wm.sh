@@ -80,9 +80,13 @@ echo "== $(basename "$1") on the xcb platform, display $DISPLAY ($monitors monit
 QT_QPA_PLATFORM=xcb "$@" 2>&1 | tee "$work/run.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] && exit 0
 # A manager on a virtual server now and then drops one activation under
-# load; the tests that failed get one more run, and the log says so. A test
-# that fails again fails the run.
+# load, and one instance of xfwm4 was seen to leave new windows unframed for
+# seconds, test after test; the tests that failed get one more run, on a
+# fresh server and manager, and the log says so. A test that fails again
+# fails the run.
 failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$work/run.log" | sort -u | paste -sd: -)
-[ -n "$failed" ] || exit 1
-echo "== once more, the failed tests only: $failed =="
-QT_QPA_PLATFORM=xcb "$1" --gtest_filter="$failed"
+[ -n "$failed" ] && [ -z "${TALDRIN_X11_RETRY:-}" ] || exit 1
+echo "== once more, on a fresh X server and window manager, the failed tests only: $failed =="
+cleanup
+trap - EXIT
+TALDRIN_X11_RETRY=1 exec "$0" "$wm" "$monitors" "$1" --gtest_filter="$failed"
