@@ -57,22 +57,35 @@ if [ "$monitors" = two ]; then
     fail "the two monitors could not be set up"
 fi
 
-case $wm in
-  openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-  # xfwm4 reads its settings over D-Bus; the compositor is of no use here.
-  xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
-  *) fail "unknown window manager $wm" ;;
-esac
-pids+=($!)
+start_wm() {
+  case $wm in
+    openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
+    # xfwm4 reads its settings over D-Bus; the compositor is of no use here.
+    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/wm.log" 2>&1 & ;;
+    *) fail "unknown window manager $wm" ;;
+  esac
+  pids+=($!)
+}
 
-# The manager is up once the root window names its check window.
+# The manager is up once the root window names its check window. Now and
+# then, right after another server went away, a manager could not open the
+# display the new server had just taken: it is started again (three times
+# at most), and the log says so.
 name=""
-for _ in $(seq 200); do
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
-  [ -n "$check" ] && name=$(xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
+for attempt in 1 2 3; do
+  start_wm
+  for _ in $(seq 200); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+    [ -n "$check" ] && name=$(xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
+    [ -n "$name" ] && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
   [ -n "$name" ] && break
-  kill -0 "${pids[-1]}" 2>/dev/null || break
-  sleep 0.05
+  echo "== window manager $wm did not come up (attempt $attempt): $(tr '\n' ' ' <"$work/wm.log") =="
+  kill "${pids[-1]}" 2>/dev/null && wait "${pids[-1]}" 2>/dev/null
+  unset 'pids[-1]'
+  sleep 1
 done
 [ -n "$name" ] || fail "window manager $wm did not come up: $(cat "$work/wm.log")"
 
