@@ -43,20 +43,6 @@ char* mapOnHugePages(std::size_t bytes)
 
 }  // namespace
 
-void preferHugePages(void* begin, std::size_t bytes) noexcept
-{
-#ifdef TALDRIN_HUGE_PAGES
-    const auto start = reinterpret_cast<std::uintptr_t>(begin);
-    const std::uintptr_t first = (start + LargeBlock::kHugePage - 1) & ~(std::uintptr_t{LargeBlock::kHugePage} - 1);
-    const std::uintptr_t end = (start + bytes) & ~(std::uintptr_t{LargeBlock::kHugePage} - 1);
-    if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)begin;
-    (void)bytes;
-#endif
-}
-
 LargeBlock::LargeBlock(std::size_t bytes)
 {
     if (bytes == 0)
@@ -116,18 +102,6 @@ void LargeBlock::release() noexcept
     ::operator delete(data_);
     data_ = nullptr;
     size_ = 0;
-}
-
-void LargeBlock::discardBefore(std::size_t offset) noexcept
-{
-#ifdef TALDRIN_HUGE_PAGES
-    // A mapped block starts on a huge page boundary.
-    const std::size_t bytes = hugePart(std::min(offset, size_));
-    if (mapped_ && bytes)
-        ::madvise(data_, bytes, MADV_DONTNEED);
-#else
-    (void)offset;
-#endif
 }
 
 std::size_t LargeBlock::bytesOutsideHeap() noexcept

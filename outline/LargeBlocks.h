@@ -32,11 +32,6 @@ public:
         return (bytes + kHugePage - 1) / kHugePage * kHugePage;
     }
 
-    /// Gives the memory of the whole huge pages below `offset` back to the
-    /// system, for a block taken from it directly; those bytes read as zero
-    /// afterwards. Nothing for a block from the heap.
-    void discardBefore(std::size_t offset) noexcept;
-
     /// Bytes of the blocks alive now that were taken from the system
     /// directly rather than from the heap, which heap statistics miss.
     static std::size_t bytesOutsideHeap() noexcept;
@@ -48,12 +43,6 @@ private:
     std::size_t size_ = 0;
     bool mapped_ = false;  // straight from the system, not from the heap
 };
-
-/// Asks for huge pages under the whole huge pages that lie inside
-/// [begin, begin + bytes), memory not filled yet (a fresh heap block of
-/// another library, say), so filling it costs a few page faults instead of
-/// one per small page. Only a hint; nothing where the system has none.
-void preferHugePages(void* begin, std::size_t bytes) noexcept;
 
 /// A byte buffer that grows in large blocks, for reading a whole file in.
 class ByteBuffer {
@@ -69,9 +58,6 @@ public:
     char* end() { return block_.data() + size_; }
     /// Counts `bytes` written at end() as filled.
     void grow(std::size_t bytes) { size_ += bytes; }
-    /// The first `offset` bytes will not be read again: their memory may be
-    /// given back (they may read as zero afterwards).
-    void discardBefore(std::size_t offset) noexcept { block_.discardBefore(offset); }
 
 private:
     LargeBlock block_;

@@ -13,10 +13,7 @@ void LoadOutlineFile(RecollectionTree& tree, const std::filesystem::path& path)
 {
     ExclusiveInputFile file(path);
     // All bytes are in before the tree is touched, so a file that cannot be
-    // read leaves the tree as it was. The lines already read give their
-    // memory back as the tree grows: the peak of a big open is the tree's,
-    // not the tree's and the whole file's.
-    ByteBuffer bytes = file.readAll();
-    ReadOutline(tree, std::string_view(bytes.data(), bytes.size()),
-                [&bytes](std::size_t done) { bytes.discardBefore(done); });
+    // read leaves the tree as it was.
+    const ByteBuffer bytes = file.readAll();
+    ReadOutline(tree, std::string_view(bytes.data(), bytes.size()));
 }

@@ -129,11 +129,6 @@ constexpr std::size_t kQuotedTextLimit = 80;
 
 void ReadOutline(RecollectionTree& tree, std::string_view bytes)
 {
-    ReadOutline(tree, bytes, {});
-}
-
-void ReadOutline(RecollectionTree& tree, std::string_view bytes, const std::function<void(std::size_t)>& consumed)
-{
     TreeBatch batch(tree);
     tree.clear();
     const OutlineSize size = measureOutline(bytes.data(), bytes.data() + bytes.size());
@@ -143,15 +138,7 @@ void ReadOutline(RecollectionTree& tree, std::string_view bytes, const std::func
     const char* const end = p + bytes.size();
     NodeId previous = NoNode;
     std::size_t previousLevel = 0;  // kept here: asking the tree costs a walk to the root
-    // Every few megabytes the lines read so far are reported done.
-    constexpr std::size_t kReportEvery = std::size_t{2} << 20;
-    std::size_t nextReport = kReportEvery;
     while (p != end && *p != '\0') {
-        const auto done = static_cast<std::size_t>(p - bytes.data());
-        if (consumed && done >= nextReport) {
-            consumed(done);
-            nextReport = done + kReportEvery;
-        }
         std::size_t level = 0;
         while (p != end && (*p == '\t' || *p == ' ')) {
             ++p;

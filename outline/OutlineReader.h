@@ -6,8 +6,6 @@
 
 #include "outline/RecollectionTree.h"
 
-#include <cstddef>
-#include <functional>
 #include <string_view>
 
 /// Replaces every node of `tree` with those the outline describes.
@@ -17,8 +15,3 @@
 /// text is longer; a tree that takes no
 /// more nodes stops it with EOutOfResources. The nodes read before stay.
 void ReadOutline(RecollectionTree& tree, std::string_view bytes);
-
-/// The same, telling `consumed` now and then how many leading bytes of
-/// `bytes` the read will not look at again, so that their memory can be
-/// given back while the tree grows.
-void ReadOutline(RecollectionTree& tree, std::string_view bytes, const std::function<void(std::size_t)>& consumed);

@@ -80,8 +80,7 @@ public:
 private:
     // The reader knows roughly how big the tree will be and sizes the
     // storage once, in large blocks, instead of growing it step by step.
-    friend void ReadOutline(RecollectionTree& tree, std::string_view bytes,
-                            const std::function<void(std::size_t)>& consumed);
+    friend void ReadOutline(RecollectionTree& tree, std::string_view bytes);
     void reserve(std::size_t nodes, std::size_t roots, std::size_t textBytes) noexcept;
 
     // A node's children (or the roots): a block of `capacity` ids in

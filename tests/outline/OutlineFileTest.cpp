@@ -114,8 +114,8 @@ TEST_F(OutlineFile, FailedLoadKeepsThePartialTreeAndLetsTheFileGo)
     EXPECT_EQ(readFile(file), "a\r\n");
 }
 
-// A file of several megabytes: the lines read give their memory back while
-// the rest is read, and nothing of the tree or of an error's quote suffers.
+// A file of several megabytes loads whole, and one that fails on its last
+// line quotes that line.
 TEST_F(OutlineFile, ABigFileLoadsWholeAndFailsLateWithTheRightQuote)
 {
     std::string bytes;
