@@ -27,13 +27,19 @@ endif()
 run(info ${DPKG_DEB} -I ${debs})
 message(STATUS "${info}")
 run(depends ${DPKG_DEB} -f ${debs} Depends)
-# Linked libraries (found by dpkg-shlibdeps) and what is loaded at run time.
+# Linked libraries (found by dpkg-shlibdeps; Debian 13 names some with a
+# "t64" suffix) and what is loaded at run time.
 foreach(package libqt6widgets6 libqt6gui6 libqt6core6 libstdc\\+\\+6 libc6
-                qt6-translations-l10n fonts-liberation qt6-base-abi)
-  if(NOT depends MATCHES "(^|, )${package}( |,|$)")
+                qt6-translations-l10n fonts-liberation)
+  if(NOT depends MATCHES "(^|, )${package}(t64)?( |,|$)")
     message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
   endif()
 endforeach()
+# Nothing ties the package to one Qt release: no Qt ABI package (Debian adds
+# one for programs that use Qt's private symbols) and no exact version.
+if(depends MATCHES "qt6-base(-private)?-abi|\\(= ")
+  message(FATAL_ERROR "the package is tied to one Qt release: ${depends}")
+endif()
 
 run(contents ${DPKG_DEB} -c ${debs})
 message(STATUS "${contents}")

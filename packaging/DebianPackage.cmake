@@ -28,10 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own texts in Russian, and the fonts that stand in for the program's
-# "MS Sans Serif" and "MS Serif". The tree view reads Qt's own record of its
-# rows, which may change with any Qt release: the program runs only with the
-# Qt it was built with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-translations-l10n, fonts-liberation, qt6-base-abi (= ${Qt6_VERSION})")
+# "MS Sans Serif" and "MS Serif". Nothing names a Qt release: the program
+# uses Qt's public API only, so any Qt 6 the linked libraries accept will do.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
