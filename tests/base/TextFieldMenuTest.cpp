@@ -51,15 +51,20 @@ protected:
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
 
+    // Picks the item as a user does with the keys: Down until it is
+    // highlighted, then Enter.
     void choose(QMenu* menu, const QString& item) {
-        for (QAction* a : menu->actions()) {
-            if (a->text() == item) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-                QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no item " << item.toStdString();
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        QAction* wanted = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == item)
+                wanted = a;
+        ASSERT_NE(wanted, nullptr) << "no item " << item.toStdString();
+        for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != wanted; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), wanted) << item.toStdString() << " is not reached by Down";
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     }
 };
 

@@ -68,16 +68,20 @@ protected:
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, p);
     }
     QMenu& menu() { return Form1->treeStage().contextMenu(); }
+    // Picks the item as a user does with the keys: Down until it is
+    // highlighted, then Enter.
     void chooseFromMenu(const QString& caption) {
         ASSERT_TRUE(QTest::qWaitFor([this] { return menu().isVisible(); }));
-        for (QAction* a : menu().actions()) {
-            if (a->text() == caption) {
-                QTest::mouseClick(&menu(), Qt::LeftButton, Qt::NoModifier, menu().actionGeometry(a).center());
-                ASSERT_TRUE(QTest::qWaitFor([this] { return !menu().isVisible(); }));
-                return;
-            }
-        }
-        FAIL() << "no menu item " << caption.toStdString();
+        QAction* item = nullptr;
+        for (QAction* a : menu().actions())
+            if (a->text() == caption)
+                item = a;
+        ASSERT_NE(item, nullptr) << "no menu item " << caption.toStdString();
+        for (qsizetype i = 0; i < menu().actions().size() && menu().activeAction() != item; ++i)
+            QTest::keyClick(&menu(), Qt::Key_Down);
+        ASSERT_EQ(menu().activeAction(), item) << caption.toStdString() << " is not reached by Down";
+        QTest::keyClick(&menu(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !menu().isVisible(); }));
     }
     QLineEdit* waitForEditor() {
         QLineEdit* editor = nullptr;
