@@ -8,7 +8,7 @@ packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translati
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation xvfb xauth
           # the install checks and the Debian package (ctest)
-          desktop-file-utils appstream dpkg-dev x11-utils python3
+          desktop-file-utils appstream dpkg-dev file x11-utils python3
           # the window tests: X servers, two window managers, X tools
           libxcb1-dev tigervnc-standalone-server openbox xfwm4 dbus-daemon
           x11-xserver-utils xdotool)
