@@ -123,8 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                      QApplication::clipboard()->setText(t);
                      std::unique_ptr<QMenu> menu(f.createStandardContextMenu());
                      QAction* pasteItem = nullptr;
+                     // In whatever language another test has left Qt's texts.
+                     const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
                      for (QAction* a : menu->actions())
-                         if (a->text().remove(u'&').startsWith("Paste"))
+                         if (a->text().startsWith(pasteText))
                              pasteItem = a;
                      ASSERT_TRUE(pasteItem);
                      pasteItem->trigger();
@@ -177,6 +179,79 @@ TEST_F(Field, TypedKeysKeepLeadingBlanksAndUndoStillWorks) {
     EXPECT_EQ(field.text(), "  ab");
     QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(field.text(), "  ab") << "typing that the rule leaves alone can be undone";
+}
+
+// A rewritten edit stays in the field's undo history like any other: the
+// paste is one step, the typing before it another.
+struct UndoCase {
+    const char* name;
+    std::function<void(QLineEdit&)> rewrittenEdit;
+    QString afterEdit;
+    int caret;  // after what came in
+};
+
+void PrintTo(const UndoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UndoAfterRewrite : public Field, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoAfterRewrite, TakesBackTheEditAndThenTheTypingBeforeIt) {
+    field.clear();
+    QTest::keyClicks(&field, "ab");
+    GetParam().rewrittenEdit(field);
+    ASSERT_EQ(field.text(), GetParam().afterEdit);
+    EXPECT_EQ(field.cursorPosition(), GetParam().caret);
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "ab");
+    field.undo();  // the context menu's "Отменить"
+    EXPECT_EQ(field.text(), "");
+    field.redo();
+    field.redo();
+    EXPECT_EQ(field.text(), GetParam().afterEdit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UndoAfterRewrite,
+    ::testing::Values(
+        UndoCase{"CtrlV", [](QLineEdit& f) { paste(f, kHostile, Qt::ControlModifier | Qt::Key_V); }, "ab" + kKept, 11},
+        UndoCase{"PasteOverASelection",
+                 [](QLineEdit& f) {
+                     f.setSelection(0, 1);
+                     paste(f, u(u"x\r\ny"), Qt::ControlModifier | Qt::Key_V);
+                 },
+                 u(u"x yb"), 3},
+        UndoCase{"TheMenusPaste",
+                 [](QLineEdit& f) {
+                     QApplication::clipboard()->setText(kHostile);
+                     f.paste();
+                 },
+                 "ab" + kKept, 11},
+        UndoCase{"Drop",
+                 [](QLineEdit& f) {
+                     QMimeData data;
+                     data.setText(kHostile);
+                     const QPoint at(f.width() - 5, f.height() / 2);
+                     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                     QApplication::sendEvent(&f, &enter);
+                     QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                     QApplication::sendEvent(&f, &move);
+                     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                     QApplication::sendEvent(&f, &drop);
+                 },
+                 "ab" + kKept, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Field, ATypedCharacterOutsideTheCodePageIsUndoneWithTheTypingAroundIt) {
+    field.clear();
+    QTest::keyClicks(&field, "ab");
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, u(u"中"));
+    QApplication::sendEvent(&field, &typed);
+    QTest::keyClicks(&field, "c");
+    EXPECT_EQ(field.text(), "ab?c");
+    EXPECT_EQ(field.cursorPosition(), 4);
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field.text(), "");
 }
 
 TEST_F(Field, HoldsTextsFarPastQLineEditsDefaultLimit) {
