@@ -3,8 +3,9 @@
 // is held exclusively: another Taldrin cannot load it or save over it
 // meanwhile (advisory locks on POSIX, opening without sharing on Windows).
 // A save replaces the file in one step where that keeps everything the file
-// is beyond its bytes, and writes into the file itself where it would not; a
-// failure at any point leaves the earlier file whole.
+// is beyond its bytes, and writes into the file itself where it would not,
+// its old content copied to a backup first; a failure at any point leaves
+// the earlier file whole, and a crash leaves it whole or in the backup.
 // Error messages name the path exactly as passed.
 
 #include "outline/ByteSink.h"
@@ -40,16 +41,22 @@ private:
 /// `path` stays; the file it leads to is saved.
 /// An existing file is normally replaced once the new one is wholly on disk,
 /// the new file carrying the old one's owner and group, permission bits and
-/// extended attributes (access lists among them). Where that cannot keep
-/// them (a file with more than one hard link, an owner or attribute the saver
-/// cannot give, a writable file in a folder the saver may not create files
-/// in) the content is written into the existing file instead, its old bytes
-/// held in memory and put back should the write fail.
+/// extended attributes (access lists among them) and no attribute the old
+/// one lacked. Where that cannot keep them (a file with more than one hard
+/// link, an owner or attribute the saver cannot give or take away, a
+/// writable file in a folder the saver may not create files in) the content
+/// is written into the existing file instead, after its old content has
+/// been copied to a backup and flushed: beside the file as
+/// "<name>.taldrin-backup-<inode>", or where its folder takes no new file,
+/// in the user's private folder (FileAccessPosixBackup.h on POSIX). A
+/// failed write or flush puts the whole old content back from it; a crash
+/// leaves it, and the next save of the file that succeeds removes it.
 /// Throws EFCreateError "Cannot create file %s" (a missing folder, an invalid
 /// name, a folder or other non-regular file in the way, no right to write, a
-/// read-only file, a file another Taldrin holds) before anything is written,
-/// and EFWriteError "Cannot write file %s" when writing fails, also past the
-/// file size limit (which never ends the program); either way the old file
-/// is as it was. A temporary file that a killed save leaves behind is named
-/// after the file it belongs to, and the next save of that file removes it.
+/// read-only file, a file another Taldrin holds, no room for a backup) before
+/// anything is written, and EFWriteError "Cannot write file %s" when writing
+/// fails, also past the file size limit (which never ends the program);
+/// either way the old file is as it was. A temporary file that a killed save
+/// leaves behind is named after the file it belongs to, and the next save of
+/// that file removes it; a file merely named like one stays.
 void saveFileSafely(const std::filesystem::path& path, const std::function<void(ByteSink&)>& produce);

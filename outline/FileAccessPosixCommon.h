@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,6 +22,12 @@ public:
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
     void reset(int fd = -1)
     {
         if (fd_ >= 0)
@@ -39,6 +46,12 @@ public:
 private:
     int fd_;
 };
+
+/// Whether a NUL inside the path would silently cut it short for the system calls.
+inline bool hasNul(const std::filesystem::path& path)
+{
+    return path.native().find('\0') != std::string::npos;
+}
 
 [[noreturn]] inline void cannotCreate(const std::filesystem::path& path)
 {

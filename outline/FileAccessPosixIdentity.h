@@ -14,7 +14,9 @@ enum class IdentityCopy {
 
 /// Gives the new file `newFd` the owner and group, permission bits and
 /// extended attributes (access lists among them) of the old file `oldFd`,
-/// whose status is `old`.
+/// whose status is `old`, and takes from it any attribute the old file
+/// lacks (such as an access list inherited from the folder). cannotKeep when
+/// the new file cannot be made to match: it must not take the old one's place.
 IdentityCopy copyIdentity(int oldFd, const struct stat& old, int newFd);
 
 }  // namespace posixfile

@@ -8,14 +8,23 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 
 namespace posixfile {
 
 /// Writes the new content into the file open for reading and writing as
-/// `fd`, which ends up holding exactly the new bytes. Its old bytes are kept
-/// in memory first, so that a failed write puts them back; throws EFCreateError when they cannot be kept (before
-/// anything is written) and EFWriteError when writing fails. An exception
-/// from `produce` passes on, also after the old bytes are back.
-void writeInPlace(int fd, const std::filesystem::path& path, const std::function<void(ByteSink&)>& produce);
+/// `fd` (status `info`), which is `name` in the folder `folder`, at `target`
+/// once links are followed, and `path` as the user named it (for the error
+/// messages); it ends up holding exactly the new bytes.
+/// Its old content is first copied to a backup (FileAccessPosixBackup.h);
+/// a failed write or flush puts the whole of it back, and the backup goes
+/// once the file holds either content, flushed. Throws EFCreateError when
+/// no backup can be made (before anything is written) and EFWriteError when
+/// writing fails. An exception from `produce` passes on, also after the old
+/// content is back.
+void writeInPlace(int folder, const std::string& name, const std::filesystem::path& target, int fd,
+                  const struct stat& info, const std::filesystem::path& path,
+                  const std::function<void(ByteSink&)>& produce);
 
 }  // namespace posixfile

@@ -1,18 +1,16 @@
 #include "outline/FileAccess.h"
 
 #include "outline/Errors.h"
+#include "outline/FileAccessPosixBackup.h"
 #include "outline/FileAccessPosixCommon.h"
 #include "outline/FileAccessPosixIdentity.h"
 #include "outline/FileAccessPosixInPlace.h"
+#include "outline/FileAccessPosixSizeSignal.h"
 #include "outline/FileAccessPosixTemporary.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <new>
 #include <optional>
-#include <pthread.h>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +23,6 @@ using posixfile::cannotCreate;
 using posixfile::cannotWrite;
 using posixfile::Descriptor;
 using posixfile::lockExclusively;
-
-[[noreturn]] void cannotOpen(const fs::path& path) { throw EFOpenError("Cannot open file " + path.string()); }
-[[noreturn]] void cannotRead(const fs::path& path) { throw EFReadError("Cannot read file " + path.string()); }
-
-// A NUL inside the path would silently cut it short for the system calls.
-bool hasNul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
 
 // Follows symbolic links at the end of the path, so a save replaces the file
 // a link leads to and keeps the link. Too long a chain is left for the
@@ -49,90 +41,12 @@ fs::path followLinks(fs::path path)
     return path;
 }
 
-// A write past the process's file size limit raises SIGXFSZ, whose default
-// action ends the program with the unsaved tree. While a save runs the
-// signal is blocked for this thread, the only one that receives it for its
-// own writes, so the write fails with EFBIG like any other; the signal left
-// pending is taken before the block is lifted.
-class FileSizeSignalBlock {
-public:
-    FileSizeSignalBlock()
-    {
-        ::sigemptyset(&signal_);
-        ::sigaddset(&signal_, SIGXFSZ);
-        ::pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
-    }
-    ~FileSizeSignalBlock()
-    {
-        if (!::sigismember(&previous_, SIGXFSZ)) {
-            const timespec now{};
-            while (::sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    FileSizeSignalBlock(const FileSizeSignalBlock&) = delete;
-    FileSizeSignalBlock& operator=(const FileSizeSignalBlock&) = delete;
-
-private:
-    sigset_t signal_{};
-    sigset_t previous_{};
-};
-
 }  // namespace
-
-ExclusiveInputFile::ExclusiveInputFile(const fs::path& path) : path_(path)
-{
-    if (hasNul(path))
-        cannotOpen(path);
-    // Non-blocking, so that opening a pipe does not wait for a writer.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !lockExclusively(fd.get()))
-        cannotOpen(path);
-    handle_ = fd.release();
-}
-
-ExclusiveInputFile::~ExclusiveInputFile()
-{
-    if (handle_ >= 0)
-        ::close(static_cast<int>(handle_));
-}
-
-ByteBuffer ExclusiveInputFile::readAll()
-{
-    const int fd = static_cast<int>(handle_);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        cannotRead(path_);
-    ByteBuffer bytes;
-    try {
-        // One byte more than the size, so that reaching the end needs no extra allocation.
-        bytes.reserveMore(static_cast<std::size_t>(info.st_size) + 1);
-        for (;;) {
-            if (bytes.room() == 0)
-                bytes.reserveMore(bytes.size() / 2 + 4096);  // the file grew meanwhile
-            const ssize_t got = ::read(fd, bytes.end(), bytes.room());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                cannotRead(path_);
-            if (got == 0)
-                break;
-            bytes.grow(static_cast<std::size_t>(got));
-        }
-    } catch (const std::bad_alloc&) {
-        throw EFReadError("Not enough memory to open file " + path_.string());
-    } catch (const std::length_error&) {
-        throw EFReadError("Not enough memory to open file " + path_.string());
-    }
-    return bytes;
-}
 
 void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
 {
-    const FileSizeSignalBlock fileSizeSignal;
-    if (hasNul(path))
+    const posixfile::FileSizeSignalBlock fileSizeSignal;
+    if (posixfile::hasNul(path))
         cannotCreate(path);
     const fs::path target = followLinks(path);
     const std::string name = target.filename().string();
@@ -198,10 +112,10 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
 
     if (inPlace) {
         temporary.reset();
-        // The old bytes are read back should the write fail.
+        // The old bytes are copied to a backup first.
         if (!oldReadWrite)
             cannotCreate(path);
-        posixfile::writeInPlace(oldFile.get(), path, produce);
+        posixfile::writeInPlace(folder.get(), name, target, oldFile.get(), old, path, produce);
     } else {
         posixfile::FileSink sink(temporary->fd(), path);
         produce(sink);
@@ -213,4 +127,6 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     // The file now at the name is ours and locked: no other save of it can
     // be under way, and any temporary of it that nobody holds is a leftover.
     posixfile::removeLeftoverTemporaries(folder.get(), name);
+    if (exists)
+        posixfile::removeLeftoverBackups(folder.get(), name, target, old.st_ino);
 }

@@ -1,6 +1,10 @@
 #include "outline/FileAccessPosixTemporary.h"
 
+#include "outline/FileAccessPosixNames.h"
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,48 +13,63 @@ namespace posixfile {
 
 namespace {
 
-// Leaves room in a name of at most 255 bytes for the rest of the temporary's name.
-constexpr std::size_t kLongestTargetPart = 200;
+constexpr std::string_view kMarker = ".taldrin-";
 constexpr std::string_view kSuffix = ".tmp";
-
-std::string temporaryName(const std::string& target)
-{
-    static std::atomic<unsigned> counter{0};
-    return temporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-           std::string(kSuffix);
-}
+// Room for the dot, the marker, an inode of 20 digits, "-" and an attempt,
+// and the suffix.
+constexpr std::size_t kMarkRoom = 1 + kMarker.size() + 20 + 4 + kSuffix.size();
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether `name` is the prefix followed by "<pid>-<n>.tmp".
-bool isTemporaryOf(std::string_view name, const std::string& prefix)
+std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The room left for the target's name, tried in turn: the folder's own
+// limit first, then shorter ones for file systems that take less than they
+// say (an encrypting layer over another file system).
+std::size_t roomForTarget(std::size_t longest, int shorterTry)
 {
-    if (!name.starts_with(prefix) || !name.ends_with(kSuffix))
-        return false;
-    name.remove_prefix(prefix.size());
-    name.remove_suffix(kSuffix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (i != dash && (name[i] < '0' || name[i] > '9'))
-            return false;
-    return true;
+    const std::size_t room = longest > kMarkRoom + 1 ? longest - kMarkRoom : 1;
+    return std::max<std::size_t>(room >> shorterTry, 1);
 }
 
-std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// The inode a name of the temporaries of `target` carries, if it is one.
+std::optional<std::uint64_t> inodeInName(std::string_view name, const std::string& target)
+{
+    const std::size_t marker = name.rfind(kMarker);
+    if (!name.starts_with('.') || marker == std::string_view::npos || !name.ends_with(kSuffix) ||
+        !isStartOf(name.substr(1, marker - 1), target))
+        return std::nullopt;
+    std::string_view rest = name.substr(marker + kMarker.size());
+    rest.remove_suffix(kSuffix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash != std::string_view::npos && !decimal(rest.substr(dash + 1)))
+        return std::nullopt;
+    return decimal(rest.substr(0, dash));
+}
+
+// A name no clean-up takes for a temporary, for the moment between creating
+// a named file and learning its inode.
+std::string freshName(const std::string& target, std::size_t room)
+{
+    static std::atomic<unsigned> counter{0};
+    return "." + keepStart(target, room) + ".taldrin-new-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + std::string(kSuffix);
+}
 
 }  // namespace
 
-std::string temporaryPrefix(const std::string& target)
+std::string temporaryName(const std::string& target, ino_t inode, std::size_t room, int attempt)
 {
-    return "." + target.substr(0, kLongestTargetPart) + ".taldrin-";
+    std::string name = "." + keepStart(target, room) + std::string(kMarker) + std::to_string(inode);
+    if (attempt > 0)
+        name += "-" + std::to_string(attempt);
+    return name + std::string(kSuffix);
 }
 
-TemporaryFile::TemporaryFile(int folder, const std::string& target) : folder_(folder), target_(target)
+TemporaryFile::TemporaryFile(int folder, const std::string& target, mode_t mode) : folder_(folder), target_(target)
 {
-    if (!createUnnamed())
-        createNamed();
+    if (!createUnnamed(mode))
+        createNamed(mode);
     error_ = fd_ ? 0 : error_;
 }
 
@@ -60,9 +79,9 @@ TemporaryFile::~TemporaryFile()
         ::unlinkat(folder_, name_.c_str(), 0);
 }
 
-bool TemporaryFile::createUnnamed()
+bool TemporaryFile::createUnnamed(mode_t mode)
 {
-    fd_.reset(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    fd_.reset(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!fd_) {
         error_ = errno;
         // Only a file system without unnamed files is worth a named try;
@@ -85,40 +104,67 @@ bool TemporaryFile::createUnnamed()
     return false;
 }
 
-void TemporaryFile::createNamed()
+void TemporaryFile::createNamed(mode_t mode)
 {
-    for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
-        std::string name = temporaryName(target_);
-        Descriptor fd(::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const std::size_t longest = longestName(folder_);
+    for (int attempt = 0, shorterTry = 0; attempt < 100 && !fd_; ++attempt) {
+        const std::string name = freshName(target_, roomForTarget(longest, shorterTry));
+        Descriptor fd(::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd) {
             error_ = errno;
-            if (errno == EEXIST)
-                continue;
-            return;
-        }
-        // Between creating and locking, another save may have taken the file
-        // for a leftover and removed it: it only counts if its name still
-        // leads to it once locked.
-        struct stat own {}, byName {};
-        if (!lockExclusively(fd.get()) || ::fstat(fd.get(), &own) != 0 ||
-            ::fstatat(folder_, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, byName))
+            if (errno == ENAMETOOLONG && roomForTarget(longest, shorterTry) > 1)
+                ++shorterTry;
+            else if (errno != EEXIST)
+                return;
             continue;
+        }
+        // Renamed at once to a name that carries its inode, the mark of this
+        // program's own temporaries; a file is given its place only once it
+        // is locked and its name leads to it.
+        name_ = name;
+        struct stat own {};
+        if (!lockExclusively(fd.get()) || ::fstat(fd.get(), &own) != 0) {
+            ::unlinkat(folder_, name_.c_str(), 0);
+            name_.clear();
+            continue;
+        }
         fd_.reset(fd.release());
-        name_ = std::move(name);
+        for (int taken = 0; taken < 100; ++taken) {
+            const std::string marked = temporaryName(target_, own.st_ino, roomForTarget(longest, shorterTry), taken);
+            if (::renameat2(folder_, name_.c_str(), folder_, marked.c_str(), RENAME_NOREPLACE) == 0) {
+                name_ = marked;
+                return;
+            }
+            if (errno != EEXIST)
+                break;  // a file system without the no-replace rename keeps the first name
+        }
+        return;
     }
+}
+
+bool TemporaryFile::link(const std::string& name)
+{
+    if (::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    return errno != EEXIST &&
+           ::linkat(AT_FDCWD, procPath(fd_.get()).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool TemporaryFile::giveName()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporaryName(target_);
-        if (::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            (errno != EEXIST &&
-             ::linkat(AT_FDCWD, procPath(fd_.get()).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+    struct stat own {};
+    if (::fstat(fd_.get(), &own) != 0)
+        return false;
+    const std::size_t longest = longestName(folder_);
+    for (int attempt = 0, shorterTry = 0; attempt < 100; ++attempt) {
+        std::string name = temporaryName(target_, own.st_ino, roomForTarget(longest, shorterTry), attempt);
+        if (link(name)) {
             name_ = std::move(name);
             return true;
         }
-        if (errno != EEXIST)
+        if (errno == ENAMETOOLONG && roomForTarget(longest, shorterTry) > 1)
+            ++shorterTry;
+        else if (errno != EEXIST)
             return false;
     }
     return false;
@@ -134,6 +180,24 @@ bool TemporaryFile::replace()
     return true;
 }
 
+bool TemporaryFile::keepAs(const std::string& name)
+{
+    if (name_.empty())
+        return link(name);
+    if (::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0) {
+        name_.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // Without the no-replace rename: a second name, then the first one goes.
+    if (::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) != 0)
+        return false;
+    ::unlinkat(folder_, name_.c_str(), 0);
+    name_.clear();
+    return true;
+}
+
 void removeLeftoverTemporaries(int folder, const std::string& target)
 {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -144,18 +208,19 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
         ::close(listed);
         return;
     }
-    const std::string prefix = temporaryPrefix(target);
     while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (!isTemporaryOf(name, prefix))
+        const std::optional<std::uint64_t> inode = inodeInName(entry->d_name, target);
+        if (!inode)
             continue;
         Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {}, byName {};
-        // A live save holds its temporary's lock from creation to the end;
+        // Only a file whose name carries its own inode is this program's. A
+        // live save holds its temporary's lock from creation to the end;
         // only the lock of a dead one can be taken. The file removed is the
         // one locked: its name must still lead to it.
-        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || !lockExclusively(file.get()) ||
-            ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
+        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_ino != *inode ||
+            !lockExclusively(file.get()) || ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(held, byName))
             continue;
         ::unlinkat(folder, entry->d_name, 0);
     }

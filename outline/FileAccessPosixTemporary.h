@@ -1,26 +1,32 @@
 #pragma once
-// The temporary file a save writes before it takes the target's place, and
-// the removal of temporaries that killed saves left behind. Internal to the
-// file access code.
+// The temporary file a save writes before it takes the target's place (or,
+// for a backup, a name of its own), and the removal of temporaries that
+// killed saves left behind. Internal to the file access code.
 
 #include "outline/FileAccessPosixCommon.h"
 
 #include <string>
+#include <sys/types.h>
 
 namespace posixfile {
 
-/// How the names of the temporaries for the file `target` begin: a dot, the
-/// target's name (cut short when very long) and ".taldrin-". Whoever finds
-/// one left behind can tell which file it belongs to.
-std::string temporaryPrefix(const std::string& target);
+/// The name a temporary with inode `inode` gets for the file `target`: a
+/// dot, the target's name (cut short by whole characters to `room` bytes),
+/// ".taldrin-", the inode and ".tmp", as in ".a.rep.taldrin-1234.tmp".
+/// Whoever finds one left behind can tell which file it belongs to; the
+/// inode in the name marks it as one this program made. `attempt` > 0 is
+/// added should the name be taken.
+std::string temporaryName(const std::string& target, ino_t inode, std::size_t room, int attempt = 0);
 
-/// A new file in the target's folder, locked as soon as it exists. It has no
-/// name until replace() when the system can give an unnamed file a name
-/// later, so that a killed save leaves nothing; otherwise it is named at
-/// once, and the next save of the target removes it should the program die.
+/// A new file in `folder`, locked as soon as it exists. It has no name until
+/// it is given one when the system can name an unnamed file later, so that
+/// a killed save leaves nothing; otherwise it is named at once (after the
+/// file `target`), and the next save of the target removes it should the
+/// program die.
 class TemporaryFile {
 public:
-    TemporaryFile(int folder, const std::string& target);
+    /// `mode` is what the file is created with (the umask applies).
+    TemporaryFile(int folder, const std::string& target, mode_t mode = 0666);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -32,11 +38,15 @@ public:
 
     /// Moves the file over the target; false on failure.
     bool replace();
+    /// Gives the file the name `name` in its folder, which it keeps; false
+    /// with errno EEXIST when the name is taken, or on another failure.
+    bool keepAs(const std::string& name);
 
 private:
-    bool createUnnamed();
-    void createNamed();
+    bool createUnnamed(mode_t mode);
+    void createNamed(mode_t mode);
     bool giveName();
+    bool link(const std::string& name);
 
     int folder_;
     std::string target_;
@@ -47,7 +57,8 @@ private:
 
 /// Removes the temporaries of `target` in `folder` that no live save holds.
 /// Call only while holding the lock of the file at `target`, so that no
-/// other save of that file can be under way.
+/// other save of that file can be under way. A file merely named like one
+/// stays: only the inode in the name tells this program's own.
 void removeLeftoverTemporaries(int folder, const std::string& target);
 
 }  // namespace posixfile

@@ -5,9 +5,9 @@
 
 #include "outline/Errors.h"
 #include "outline/FileAccess.h"
-#include "outline/FileAccessPosixTemporary.h"
 #include "tests/outline/ChildConditions.h"
 #include "tests/outline/ChildProcess.h"
+#include "tests/outline/PrivateStateFolder.h"
 #include "tests/outline/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,9 @@ struct Failure {
     std::function<bool()> setUp;
     std::function<void(ByteSink&)> produce;
     bool reportsWriteFailure;  // else the producer's own exception passes on
+    // Writing in place needs a flushed backup first: without one the save
+    // is refused before anything is written.
+    bool refusedInPlace = false;
 };
 
 struct Road {
@@ -106,7 +109,10 @@ TEST_P(SaveFailure, LeavesTheEarlierFileAsItWasAndNothingElse)
 
     // The program lives on and reports the failure.
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.report, failure.reportsWriteFailure ? "Cannot write file " + file.string() : "stop");
+    const std::string expected = road.secondHardLink && failure.refusedInPlace ? "Cannot create file "
+                                 : failure.reportsWriteFailure             ? "Cannot write file "
+                                                                           : "";
+    EXPECT_EQ(outcome.report, expected.empty() ? "stop" : expected + file.string());
     EXPECT_EQ(stateOf(file), before);
     EXPECT_EQ(entries(), entriesBefore);
     if (road.secondHardLink) {
@@ -131,7 +137,7 @@ const Failure kFailures[] = {
     {"disk_full_on_write", [] { return failSystemCall(SYS_write, ENOSPC); },
      [](ByteSink& out) { writeBlocks(out, 1); }, true},
     {"disk_error_on_flush", [] { return failSystemCall(SYS_fsync, EIO); },
-     [](ByteSink& out) { writeBlocks(out, 8); }, true},
+     [](ByteSink& out) { writeBlocks(out, 8); }, true, true},
     {"producer_fails_halfway", [] { return true; },
      [](ByteSink& out) {
          writeBlocks(out, 128);  // past the sink's buffer, so bytes reach the file
@@ -158,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveFailure, ::testing::ValuesIn(allFailedSaves(
 
 using InPlaceSave = TestFolder;
 
-TEST_F(InPlaceSave, OverAFileLargerThanTheSizeLimitKeepsItWhole)
+TEST_F(InPlaceSave, OverAFileLargerThanTheSizeLimitIsRefusedBeforeWriting)
 {
-    // Putting back the whole old file would itself go past the limit: only
-    // the part overwritten may be written again.
+    // Its backup would itself go past the limit, beside the file and in the
+    // private folder alike: nothing may be overwritten without one.
     const fs::path file = dir / "a.rep";
     std::string oldBytes;
     for (int line = 0; oldBytes.size() < 64 * 1024; ++line)
@@ -178,9 +184,10 @@ TEST_F(InPlaceSave, OverAFileLargerThanTheSizeLimitKeepsItWhole)
     if (outcome.report.starts_with(kUnsupported))
         GTEST_SKIP() << outcome.report;
     EXPECT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-    EXPECT_EQ(outcome.report, "Cannot write file " + file.string());
+    EXPECT_EQ(outcome.report, "Cannot create file " + file.string());
     EXPECT_EQ(stateOf(file), before);
     EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep"}));
+    EXPECT_TRUE(privateBackups().empty());
 }
 
 using SavePermissions = TestFolder;
@@ -236,6 +243,27 @@ TEST_F(SaveKilled, HalfwayLeavesTheEarlierFileAndNoTemporary)
     EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
 }
 
+namespace {
+
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+// A file in `folder` named as a temporary of `target` that a killed save left.
+std::string leftoverTemporary(const fs::path& folder, const std::string& target)
+{
+    const fs::path made = folder / "made";
+    writeFile(made, "left");
+    const std::string name = "." + target + ".taldrin-" + std::to_string(inodeOf(made)) + ".tmp";
+    fs::rename(made, folder / name);
+    return name;
+}
+
+}  // namespace
+
 TEST_F(SaveKilled, WithoutProcLeavesATemporaryNamedAfterItsFileWhichTheNextSaveRemoves)
 {
     const fs::path file = dir / "a.rep";
@@ -245,29 +273,33 @@ TEST_F(SaveKilled, WithoutProcLeavesATemporaryNamedAfterItsFileWhichTheNextSaveR
         GTEST_SKIP() << outcome.report;
     ASSERT_EQ(outcome.signal, SIGKILL) << outcome.report;
     EXPECT_EQ(readFile(file), kOldBytes);
-    // Without /proc the temporary had a name from the start.
-    const std::string prefix = posixfile::temporaryPrefix("a.rep");
-    EXPECT_EQ(prefix, ".a.rep.taldrin-");
+    // Without /proc the temporary had a name from the start: the file's
+    // name and its own inode, the mark of this program's temporaries.
     std::set<std::string> left = entries();
     ASSERT_EQ(left.size(), 2u);
     left.erase("a.rep");
     const std::string leftover = *left.begin();
-    EXPECT_TRUE(leftover.starts_with(prefix) && leftover.ends_with(".tmp")) << leftover;
+    EXPECT_EQ(leftover, ".a.rep.taldrin-" + std::to_string(inodeOf(dir / leftover)) + ".tmp");
 
-    // Another file's leftover and a temporary of a live save stay.
-    const std::string othersLeftover = posixfile::temporaryPrefix("b.rep") + "1-0.tmp";
-    const std::string live = prefix + "1-1.tmp";
-    writeFile(dir / othersLeftover, "b");
-    writeFile(dir / live, "live");
+    // Another file's leftover, a temporary of a live save, and a user's files
+    // that merely look like temporaries stay.
+    const std::string othersLeftover = leftoverTemporary(dir, "b.rep");
+    const std::string live = leftoverTemporary(dir, "a.rep");
+    const std::set<std::string> lookalikes = {".a.rep.taldrin-1-0.tmp", ".a.rep.taldrin-1.tmp", ".a.rep.taldrin-.tmp"};
+    for (const std::string& name : lookalikes)
+        writeFile(dir / name, "the user's");
+    std::set<std::string> staying = lookalikes;
+    staying.insert({"a.rep", othersLeftover, live});
     {
         LockHolder liveSave(dir / live);
         ASSERT_TRUE(liveSave.holding());
         saveFileSafely(file, [](ByteSink& out) { out.write("new\r\n"); });
         EXPECT_EQ(readFile(file), "new\r\n");
-        EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersLeftover, live}));
+        EXPECT_EQ(entries(), staying);
     }
     saveFileSafely(file, [](ByteSink& out) { out.write("newer\r\n"); });
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersLeftover}));
+    staying.erase(live);
+    EXPECT_EQ(entries(), staying);
 }
 
 namespace {

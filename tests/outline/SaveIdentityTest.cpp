@@ -129,11 +129,17 @@ TEST_P(SaveIdentity, KeepsTheFileAsTheUserKnowsIt)
     if (file.empty())
         GTEST_SKIP() << "the file system in " << dir << " lacks extended attributes of this kind";
     const fs::path folder = file.parent_path();
+    // The saver's own state folder, for a backup its file's folder cannot take.
+    const fs::path state = dir / "saver-state";
+    fs::create_directory(state);
+    if (switchUser)
+        (void)!::chown(state.c_str(), c.saver->uid, c.saver->gid);
     const Identity before = identityOf(file);
     const ino_t inode = inodeOf(file);
     const auto entriesBefore = entries(folder);
 
     const ChildOutcome outcome = runInChild([&] {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         if (switchUser && !becomeUser(c.saver->uid, c.saver->gid, c.saver->groups))
             return kUnsupported + "cannot switch users";
         try {
@@ -153,6 +159,9 @@ TEST_P(SaveIdentity, KeepsTheFileAsTheUserKnowsIt)
     // every other name of the file.
     EXPECT_EQ(inodeOf(file) == inode, c.inPlace);
     EXPECT_EQ(entries(folder), entriesBefore);
+    if (fs::exists(state / "taldrin" / "backups")) {
+        EXPECT_EQ(entries(state / "taldrin" / "backups"), std::set<std::string>{}) << "the backup goes after the save";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveIdentity,
