@@ -1,6 +1,7 @@
 #include "tree/DeepStack.h"
 
 #include <exception>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,8 +13,10 @@
 
 namespace {
 
+// One run of work on the stack. Nothing may unwind across the switch of
+// stacks: a failure is carried back and thrown again on the caller's stack.
 struct Run {
-    const std::function<void()>* work;
+    const std::function<void()>* work = nullptr;
     std::exception_ptr failure;
 #ifdef _WIN32
     void* caller = nullptr;
@@ -22,8 +25,6 @@ struct Run {
 #endif
 };
 
-// Nothing may unwind across the switch of stacks: a failure is carried
-// back and thrown again on the caller's stack.
 void runCaught(Run& run) {
     try {
         (*run.work)();
@@ -34,10 +35,17 @@ void runCaught(Run& run) {
 
 #ifdef _WIN32
 
-void CALLBACK fiberMain(void* parameter) {
-    auto& run = *static_cast<Run*>(parameter);
-    runCaught(run);
-    SwitchToFiber(run.caller);
+// The fiber lives as long as its stack and takes one run per switch to it.
+struct FiberState {
+    Run* run = nullptr;
+};
+thread_local FiberState fiberState;
+
+void CALLBACK fiberMain(void*) {
+    for (;;) {
+        runCaught(*fiberState.run);
+        SwitchToFiber(fiberState.run->caller);
+    }
 }
 
 #else
@@ -53,56 +61,85 @@ void contextMain() {
 
 }  // namespace
 
-void runOnDeepStack(std::size_t bytes, const std::function<void()>& work) {
-    Run run{&work, nullptr};
+DeepStack::~DeepStack() {
+    release();
+}
+
+bool DeepStack::reserve(std::size_t bytes) {
+    if (bytes <= size_)
+        return true;
+    if (running_)
+        return false;
 #ifdef _WIN32
-    const bool wasFiber = IsThreadAFiber();
-    run.caller = wasFiber ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
-    if (!run.caller) {
-        work();
-        return;
-    }
     // The reserve is address space; pages are committed as the stack grows.
-    void* fiber = CreateFiberEx(64 * 1024, bytes, FIBER_FLAG_FLOAT_SWITCH, fiberMain, &run);
-    if (!fiber) {
-        if (!wasFiber)
-            ConvertFiberToThread();
-        work();
-        return;
-    }
-    SwitchToFiber(fiber);
-    DeleteFiber(fiber);
-    if (!wasFiber)
-        ConvertFiberToThread();
+    void* fiber = CreateFiberEx(64 * 1024, bytes, FIBER_FLAG_FLOAT_SWITCH, fiberMain, nullptr);
+    if (!fiber)
+        return false;
+    release();
+    stack_ = fiber;
+    size_ = bytes;
 #else
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t size = (bytes + page - 1) / page * page + page;
     void* stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
                        -1, 0);
-    if (stack == MAP_FAILED) {
-        work();
-        return;
-    }
+    if (stack == MAP_FAILED)
+        return false;
     // The lowest page stays unmapped for access, so an overflow faults
     // instead of writing over other memory.
     mprotect(stack, page, PROT_NONE);
-    // Small pages: a huge page would be zeroed whole (2 MiB) on the first
-    // touch of a stack that mostly needs a few kilobytes.
-    madvise(stack, size, MADV_NOHUGEPAGE);
+    release();
+    stack_ = stack;
+    size_ = size;
+#endif
+    return true;
+}
 
+void DeepStack::release() noexcept {
+    if (!stack_)
+        return;
+#ifdef _WIN32
+    DeleteFiber(stack_);
+#else
+    munmap(stack_, size_);
+#endif
+    stack_ = nullptr;
+    size_ = 0;
+}
+
+void DeepStack::run(const std::function<void()>& work) {
+    if (!stack_ || running_) {
+        work();
+        return;
+    }
+    Run run;
+    run.work = &work;
+    running_ = true;
+#ifdef _WIN32
+    const bool wasFiber = IsThreadAFiber();
+    run.caller = wasFiber ? GetCurrentFiber() : ConvertThreadToFiber(nullptr);
+    if (!run.caller) {
+        running_ = false;
+        work();
+        return;
+    }
+    fiberState.run = &run;
+    SwitchToFiber(stack_);
+    if (!wasFiber)
+        ConvertFiberToThread();
+#else
     ucontext_t context{};
     getcontext(&context);
-    context.uc_stack.ss_sp = stack;
-    context.uc_stack.ss_size = size;
+    context.uc_stack.ss_sp = stack_;
+    context.uc_stack.ss_size = size_;
     context.uc_link = &run.caller;
     makecontext(&context, contextMain, 0);
 
-    Run* const outer = currentRun;
-    currentRun = &run;
+    Run* const outer = std::exchange(currentRun, &run);
     swapcontext(&run.caller, &context);
     currentRun = outer;
-    munmap(stack, size);
 #endif
+    running_ = false;
     if (run.failure)
         std::rethrow_exception(run.failure);
 }

@@ -1,25 +1,31 @@
 #pragma once
-// The tree view of the tree page. It draws the nodes the way the program
-// always has (dotted lines and +/- boxes, also at the root; only the label
-// highlighted, and only while the view has the focus), keeps the selection
-// on a right click, on a click where there is no node and while the mouse
-// moves with a button held (nodes cannot be dragged), moves the selection
-// to a node being collapsed when the selected node goes out of sight with
-// it, opens its context menu at the pointer or, from the
-// keyboard, at the selected node, and edits a node's text in place under
-// the rule of base/SingleLineInput.h. A failure in the drawing or editing
-// it asks of the model and delegate is shown afterwards, never thrown
-// through Qt's own work. Qt's layout of expanded nodes recurses once per
-// level, so it runs on a stack sized for the tree: any depth works. A node
-// added or removed changes only its own rows, and a tree just read is laid
-// out one row per root straight from the tree (tree/ShownRows.h), so edits
-// and opens cost the same with a million nodes as with a few.
+// The tree view of the tree page: Qt's own QTreeView over RecollectionModel
+// with the program's look (tree/BranchStyle.h, tree/NodeDelegate.h) and
+// rules. It keeps the selection on a right click, on a click where there is
+// no node and while the mouse moves with a button held (nodes cannot be
+// dragged); moves the selection to a node being collapsed when the selected
+// node goes out of sight with it; opens its context menu at the pointer or,
+// from the keyboard (the menu key or Shift+F10), at the selected node;
+// selects the first node on the first arrow key when none is selected; and
+// edits a node's text in place at any depth, scrolling sideways to a node
+// indented past its right edge. A failure in the drawing or editing it asks
+// of the model and delegate is shown afterwards, never thrown through Qt's
+// own work.
+//
+// All rows have one height, so Qt lays out a million rows without asking
+// for the size of any. Qt's layout of expanded nodes recurses once per
+// level: while a chain deeper than kLevelsOnThreadStack is expanded, the
+// view's work runs on a stack of its own (tree/DeepStack.h), so any depth
+// works. A layout that runs out of memory leaves the view consistent with
+// the tree: everything collapsed, or, when not even the roots fit, the
+// tree emptied, and the failure shown.
 
 #include "outline/RecollectionTree.h"
-#include "tree/ShownRows.h"
+#include "tree/DeepStack.h"
 
 #include <QTreeView>
 
+#include <cstddef>
 #include <functional>
 
 class QMenu;
@@ -28,7 +34,7 @@ class RecollectionView : public QTreeView {
 public:
     explicit RecollectionView(QWidget* parent = nullptr);
 
-    /// The menu opened by a right click or the keyboard's menu key.
+    /// The menu opened by a right click or from the keyboard.
     void setContextMenu(QMenu* menu);
     QMenu* contextMenu() const { return menu_; }
 
@@ -46,11 +52,6 @@ public:
     /// The label of a node (its text with a margin), in viewport coordinates.
     QRect labelRect(const QModelIndex& index) const;
 
-    void setModel(QAbstractItemModel* model) override;
-    void reset() override;
-    /// Lays out the expanded nodes on a stack sized for the tree's depth.
-    void doItemsLayout() override;
-
     /// How many levels "*" expands below the current node. Qt's layout
     /// costs the square of the expanded depth, so this keeps a deep chain
     /// responsive; "*" again on a node at the bottom goes further.
@@ -59,6 +60,21 @@ public:
     /// levels beneath it, without recursion; the view is laid out once.
     void expandBelow(const QModelIndex& index);
 
+    /// Levels of expanded nodes that Qt's layout may recurse through on
+    /// the thread's own stack: a few hundred kilobytes, far inside any
+    /// thread's stack. Deeper expansions run the view's work on its own.
+    static constexpr std::size_t kLevelsOnThreadStack = 1000;
+    /// Bytes of the view's own stack; 0 until a chain deeper than
+    /// kLevelsOnThreadStack is first expanded.
+    std::size_t ownStackBytes() const { return deepStack_.size(); }
+
+    void reset() override;
+    /// Lays out the expanded nodes, on the view's own stack when they go
+    /// deep; a layout that runs out of memory is recovered from.
+    void doItemsLayout() override;
+    /// Also scrolls sideways, so that the node's label starts in the view.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,32 +82,30 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    // A node added or removed changes only its own rows of the view, not
-    // the rows of the whole tree (tree/ShownRows.h).
-    void rowsInserted(const QModelIndex& parent, int start, int end) override;
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void openMenuAt(const QPoint& globalPos);
     bool onNothing(const QMouseEvent* event) const;
     void selectIfHiddenBelow(const QModelIndex& collapsed);
-    void afterRowsRemoved(const QModelIndex& parent, int start, int end);
-    void repaintFrom(int item);
+    void noteExpanded(const QModelIndex& index);
+    void fitColumnToDepth();
+    int labelLeft(const QModelIndex& index) const;
     // Runs work of the base view that may lay out expanded levels.
     void deep(const std::function<void()>& work);
+    void recoverFromFailedLayout();
 
     QMenu* menu_ = nullptr;
     // The left button went down where there is no node.
     bool pressedOnNothing_ = false;
-    // The view hears of removed rows here rather than in QTreeView.
-    bool removalsPatched_ = false;
-    shown_rows::Removal removal_;
-    // The model was reset and the view not laid out since: nothing is
-    // expanded, one row per root.
-    bool justReset_ = false;
+    // The level of the deepest row a node expanded since the last reset
+    // may show (1: children of a root), 0 when none was expanded. Never
+    // lowered before a reset: it bounds how deep Qt's layout may recurse.
+    std::size_t deepestRowLevel_ = 0;
+    DeepStack deepStack_;
 };

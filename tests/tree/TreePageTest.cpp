@@ -315,20 +315,75 @@ TEST_F(TreePage, RightClickWithNothingSelectedDeletesNothing) {
     EXPECT_EQ(shape::of(tree()), "Школа\nИнститут\nНовый\n");
 }
 
-TEST_F(TreePage, TheMenuKeyOpensTheMenuAtTheSelectedLabelOrTheViewsCorner) {
+// The keys that open the menu from the keyboard: the menu key, and
+// Shift+F10 for keyboards without one.
+struct MenuKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const MenuKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MenuKey : public TreePage, public ::testing::WithParamInterface<MenuKeyCase> {};
+
+TEST_P(MenuKey, OpensTheMenuAtTheSelectedLabelOrTheViewsCorner) {
+    const MenuKeyCase& c = GetParam();
     passWith({"Школа", "Институт"});
-    press(Qt::Key_Menu);
+    press(c.key, c.modifiers);
     ASSERT_TRUE(QTest::qWaitFor([this] { return menu().isVisible(); }));
     EXPECT_EQ(menu().pos(), view()->mapToGlobal(QPoint(0, 0)));
     menu().hide();
 
     clickLabel("Институт");
-    press(Qt::Key_Menu);
+    press(c.key, c.modifiers);
     ASSERT_TRUE(QTest::qWaitFor([this] { return menu().isVisible(); }));
     EXPECT_EQ(menu().pos(), view()->viewport()->mapToGlobal(view()->labelRect(indexOf("Институт")).bottomLeft()));
     chooseFromMenu("Добавить Корневой пункт");
     EXPECT_EQ(shape::of(tree()), "Школа\nИнститут\nНОВЫЙ\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKey,
+                         ::testing::Values(MenuKeyCase{"Menu", Qt::Key_Menu, Qt::NoModifier},
+                                           MenuKeyCase{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Moving through the tree -----------------------------------------------
+
+struct FirstArrowCase {
+    const char* name;
+    Qt::Key key;
+};
+
+void PrintTo(const FirstArrowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstArrow : public TreePage, public ::testing::WithParamInterface<FirstArrowCase> {};
+
+TEST_P(FirstArrow, WithNothingSelectedSelectsTheFirstNode) {
+    passWith({"Школа", "Институт", "Работа"});
+    ASSERT_EQ(focus(), view());
+    // F2 with nothing selected stays silent.
+    press(Qt::Key_F2);
+    EXPECT_EQ(focus(), view()) << "an editor opened";
+    ASSERT_EQ(selected(), "<none>");
+
+    press(GetParam().key);
+    EXPECT_EQ(selected(), "Школа");
+    press(Qt::Key_Down);
+    EXPECT_EQ(selected(), "Институт");
+    press(Qt::Key_F2);
+    EXPECT_NE(waitForEditor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstArrow,
+                         ::testing::Values(FirstArrowCase{"Down", Qt::Key_Down}, FirstArrowCase{"Up", Qt::Key_Up},
+                                           FirstArrowCase{"Right", Qt::Key_Right},
+                                           FirstArrowCase{"Left", Qt::Key_Left}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- In-place editing ----------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "ui_TForm1.h"
 
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -322,6 +323,49 @@ TEST_F(DeepChain, ExpandingATopOverFortyThousandExpandedLevelsLaysThemAllOut) {
     const std::size_t last = chain_.size() - 1;
     EXPECT_EQ(view()->indexBelow(level(last - 1)), level(last)) << "deepest level not laid out";
     EXPECT_EQ(selected(), "Школа");
+}
+
+// The case seen once by hand: a chain expanded level after level with "*"
+// and End, then F2 on the deepest node, indented far past the view's edge.
+TEST_F(DeepChain, RenameWorksOnTheDeepestNodeOfAThreeThousandLevelChain) {
+    NodeId n = tree().appendRoot(shape::cp("Школа"));
+    chain_.push_back(n);
+    for (int i = 1; i < 3000; ++i)
+        chain_.push_back(n = tree().appendChild(n, "x"));
+    clickNode("Школа");
+    for (int round = 0; round < 3; ++round) {
+        press(Qt::Key_Asterisk, Qt::KeypadModifier);
+        press(Qt::Key_End);
+        // A thousand levels stay on the thread's own stack.
+        if (round == 0) {
+            EXPECT_EQ(view()->ownStackBytes(), 0u);
+        }
+    }
+    ASSERT_EQ(view()->selectedNode(), chain_.back());
+    EXPECT_GT(view()->ownStackBytes(), 0u);
+
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "no editor";
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_TRUE(view()->viewport()->rect().intersects(editor->geometry())) << "editor outside the view";
+    input::type(editor, "Дно");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == view(); }));
+    EXPECT_EQ(cp1251::toUtf8(tree().text(chain_.back())), "Дно");
+}
+
+TEST_F(DeepChain, OrdinaryKeysAndClicksMakeNoStackOfTheirOwn) {
+    growChain(12);
+    clickNode("Школа");
+    press(Qt::Key_Asterisk, Qt::KeypadModifier);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_End,
+                              Qt::Key_Home, Qt::Key_Insert})
+        press(key);
+    clickNode("Институт");
+    press(Qt::Key_Delete);
+    EXPECT_EQ(tree().childCount(NoNode), 2u);
+    EXPECT_EQ(view()->ownStackBytes(), 0u);
 }
 
 }  // namespace
