@@ -34,4 +34,10 @@ void installDialogRoles() {
 
 void announceAsDialog(QWidget* window) {
     window->setProperty(kAnnouncedAsDialog, true);
+    // Qt may have made and cached the window's interface already, before it
+    // was marked (Qt 6.8 does when the constructor sets the title); that one
+    // is dropped, so that the next query asks the factory above again.
+    QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(window);
+    if (cached && cached->role() != QAccessible::Dialog)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
