@@ -30,6 +30,9 @@ constexpr int kLabelRoom = 8 * kIndentation;
 constexpr std::size_t kStackBytesPerLevel = 1024;
 constexpr std::size_t kStackLevelsAhead = 4 * RecollectionView::kLevelsOnThreadStack;
 
+// What Qt keeps per shown row, with room to spare.
+constexpr std::size_t kBytesPerShownRow = 64;
+
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
@@ -277,6 +280,21 @@ void RecollectionView::reset() {
 }
 
 void RecollectionView::doItemsLayout() {
+    // Qt's layout does not survive running out of memory (it is built
+    // without exceptions): the memory for its record of the shown rows is
+    // made sure of first, once per quarter more nodes than laid out before.
+    const auto* recollection = qobject_cast<const RecollectionModel*>(model());
+    const std::size_t nodes = recollection ? recollection->tree().count() : 0;
+    if (nodes > rowsRoom_) {
+        const std::size_t room = nodes + nodes / 4;
+        void* probe = ::operator new(room * kBytesPerShownRow, std::nothrow);
+        if (!probe) {
+            recoverFromFailedLayout();
+            return;
+        }
+        ::operator delete(probe);
+        rowsRoom_ = room;
+    }
     deep([this] { QTreeView::doItemsLayout(); });
 }
 
@@ -343,6 +361,7 @@ void RecollectionView::recoverFromFailedLayout() {
     // is dropped with everything expanded, and the roots are laid out
     // anew. When the roots alone did not fit, the tree goes as well.
     const bool rootsOnly = deepestRowLevel_ == 0;
+    rowsRoom_ = 0;
     reset();
     if (rootsOnly) {
         QMetaObject::invokeMethod(

@@ -108,4 +108,6 @@ private:
     // lowered before a reset: it bounds how deep Qt's layout may recurse.
     std::size_t deepestRowLevel_ = 0;
     DeepStack deepStack_;
+    // Nodes the memory for Qt's record of shown rows was last made sure of.
+    std::size_t rowsRoom_ = 0;
 };

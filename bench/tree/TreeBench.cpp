@@ -2,8 +2,9 @@
 // unless QT_QPA_PLATFORM says otherwise; bench/tree/run_on_x11.sh runs it on
 // X11): opening big outline files up to the first painted screen beside
 // `wc -l` of the same file, peak memory of the whole program, single edits
-// among 100k siblings, CPU per edit at 1M nodes, megabyte-long lines and a
-// chain 100,000 levels deep.
+// among 100k siblings, CPU per edit at 1M nodes (250k roots, and 1M flat
+// roots) with Qt's own layout, megabyte-long lines and a chain 100,000
+// levels deep (expanded past the thread's stack, on the view's own).
 //
 //   tree_bench            runs every case, each in a process of its own
 //   tree_bench <case>     runs one case and prints one line
@@ -346,8 +347,8 @@ int runCase(const std::string& name) {
         return 0;
     }
     if (name == "deep-chain-100k") {
-        // A chain 100,000 levels deep: far deeper than Qt's layout could
-        // once go on the thread's own stack.
+        // A chain 100,000 levels deep: from 1000 expanded levels on, the
+        // view lays it out on a stack of its own.
         RecollectionTree& t = page.stage.tree();
         NodeId n = t.appendRoot("top");
         for (int i = 1; i < 100'000; ++i)
