@@ -201,6 +201,8 @@ void removeLeftoverBackups(int folder, const std::string& target, const fs::path
     if (const Descriptor privateFolder = privateBackupFolder(false)) {
         const std::string name = pathAsName(path);
         removeLeftoversIn(privateFolder.get(), inode, [&](std::string_view part) { return isEndOf(part, name); });
+        // A copy killed before it was named, where the system names files only at once.
+        removeLeftoverTemporaries(privateFolder.get(), name);
     }
 }
 

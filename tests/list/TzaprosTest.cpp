@@ -114,6 +114,18 @@ TEST_F(EntryDialog, APasteOfAnyLengthIsEnteredWholeAsOneLine) {
     EXPECT_EQ(rows(), (std::vector<std::string>{std::string(40'000, '\xE6') + " \t\xEA\xEE\xED\xE5\xF6 "}));
 }
 
+TEST_F(EntryDialog, CtrlZUndoesARewrittenPasteAndThenTheTypingBeforeIt) {
+    open();
+    type(QString::fromUtf8("Школа"));
+    QApplication::clipboard()->setText("a\r\nb");
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(ui->zstring->text(), QString::fromUtf8("Школаa b"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ui->zstring->text(), QString::fromUtf8("Школа"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ui->zstring->text(), "");
+}
+
 TEST_F(EntryDialog, EnterInTheFieldDoesNothingButPressesTheFocusedButton) {
     open();
     type("x");

@@ -27,6 +27,22 @@ const std::string kOld = lines("old", 40'000);
 const std::string kShorter = lines("new", 5'000);
 const std::string kLonger = lines("newer", 60'000);
 
+// Which content a file holds, in a word a failure message can show.
+std::string nameOf(const std::string& bytes)
+{
+    if (bytes == kOld)
+        return "old";
+    if (bytes == kShorter)
+        return "shorter new";
+    if (bytes == kLonger)
+        return "longer new";
+    const std::size_t nul = bytes.find('\0');
+    return std::to_string(bytes.size()) + " other bytes" +
+           (nul == std::string::npos ? "" : ", a NUL at " + std::to_string(nul));
+}
+
+std::string contentOf(const fs::path& path) { return nameOf(readFile(path)); }
+
 struct FaultCase {
     const char* name;
     bool inPlace;  // a second hard link makes the save write into the file
@@ -72,9 +88,9 @@ TEST_P(SaveFault, LeavesTheOldFileTheNewOneOrTheOldContentInTheBackup)
         const bool failed = faults::failed();
         faults::setPlan({});
         if (message == "saved") {
-            EXPECT_EQ(readFile(file), content);
+            EXPECT_EQ(contentOf(file), nameOf(content));
         } else if (message == "Cannot create file " + file.string()) {
-            EXPECT_EQ(readFile(file), kOld) << "nothing written before the failure";
+            EXPECT_EQ(contentOf(file), "old") << "nothing written before the failure";
             EXPECT_EQ(entries(), before);
         } else {
             ASSERT_EQ(message, "Cannot write file " + file.string());
@@ -82,17 +98,17 @@ TEST_P(SaveFault, LeavesTheOldFileTheNewOneOrTheOldContentInTheBackup)
             for (const std::string& name : before)
                 left.erase(name);
             if (left.empty()) {
-                EXPECT_EQ(readFile(file), kOld) << "the old content is put back";
+                EXPECT_EQ(contentOf(file), "old") << "the old content is put back";
             } else {
                 // Putting it back failed too: the backup beside the file holds it.
                 ASSERT_TRUE(c.inPlace && c.fromThenOn);
                 ASSERT_EQ(left.size(), 1u);
                 EXPECT_TRUE(left.begin()->starts_with("a.rep.taldrin-backup-")) << *left.begin();
-                EXPECT_EQ(readFile(dir / *left.begin()), kOld);
+                EXPECT_EQ(contentOf(dir / *left.begin()), "old");
             }
         }
         if (c.inPlace) {
-            EXPECT_EQ(readFile(dir / "b.rep"), readFile(file)) << "both names keep one file";
+            EXPECT_EQ(contentOf(dir / "b.rep"), contentOf(file)) << "both names keep one file";
         }
         // The next save that succeeds leaves the file and nothing else.
         ASSERT_EQ(messageOf(file, kOld), "saved");

@@ -182,6 +182,16 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveIdentity,
                          return d / "a.rep";
                      },
                      std::nullopt, false},
+        IdentityCase{"folder_default_access_list_stays_off_a_file_without_one",
+                     [](const fs::path& d) {
+                         // As `setfacl -d -m u:<other>:r` on the folder after the file was made.
+                         writeFile(d / "a.rep", kOldBytes);
+                         ::chmod((d / "a.rep").c_str(), 0640);
+                         if (!setAttribute(d, "system.posix_acl_default", accessList()))
+                             return fs::path();
+                         return d / "a.rep";
+                     },
+                     std::nullopt, false},
         IdentityCase{"other_owner_is_given_back_by_root",
                      [](const fs::path& d) {
                          writeFile(d / "a.rep", kOldBytes);

@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"OnlyBreaksLeaveAnEmptyText", "\r\n\n\r", "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NodeTextEditing, CtrlZUndoesARewrittenPasteAndThenTheTypingBeforeIt) {
+    press(Qt::Key_Insert);
+    QLineEdit* editor = renameRoot(0);
+    ASSERT_TRUE(editor);
+    const QString original = editor->text();
+    editor->end(false);
+    type("ab");
+    QApplication::clipboard()->setText("x\r\ny");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor->text(), original + "abx y");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), original + "ab");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), original);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(editorClosed());
+}
+
 // ---- Texts past QLineEdit's default limit of 32,767 -------------------------------
 
 struct LongTextCase {
