@@ -5,6 +5,7 @@
 #include "outline/Cp1251.h"
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -76,7 +77,7 @@ public:
         // take the change back; the commit applies the rule once more.
         try {
             if (field_->isUndoAvailable()) {  // an edit, its steps already in the history
-                refusing_ = true;
+                refused_ = Refused{input, std::clamp<qsizetype>(pos, 0, input.size())};
                 return Invalid;
             }
             const qsizetype caret = std::clamp<qsizetype>(pos, 0, input.size());
@@ -85,7 +86,7 @@ public:
             input = kept;
             return Acceptable;
         } catch (...) {
-            refusing_ = false;
+            refused_.reset();
             reportAfterwards(std::current_exception());
             return Invalid;
         }
@@ -99,13 +100,18 @@ private:
 
     // The field announces the refusal before it takes the edit back, and
     // then nothing but a selection it drops while taking it back: one is
-    // made here, so that its end calls makeRefusedEditAgain.
+    // made here, so that its end calls makeRefusedEditAgain. Should a Qt
+    // announce the refusal later, the edit is made again at once; should it
+    // drop no selection, it is made again once the event loop runs.
     void noteRefusedEdit() {
-        if (!refusing_)
+        if (!refused_)
             return;
-        refusing_ = false;
-        refused_ = Refused{field_->text(), field_->cursorPosition()};
+        if (field_->text() != refused_->text) {
+            makeRefusedEditAgain();
+            return;
+        }
         field_->setSelection(0, 1);
+        QTimer::singleShot(0, this, &SingleLineValidator::makeRefusedEditAgain);
     }
 
     void makeRefusedEditAgain() {
@@ -133,8 +139,7 @@ private:
     }
 
     QLineEdit* field_;
-    mutable bool refusing_ = false;
-    std::optional<Refused> refused_;
+    mutable std::optional<Refused> refused_;
 };
 
 }  // namespace
