@@ -52,6 +52,9 @@ if [ "${1:-}" = "--inside" ]; then
     mount "$@" "$at"
     mounted+=("$at")
   }
+  # The root a mount point of its own, as "/" is: the tests that hide /proc
+  # from a save make "/" private first, which needs a mount there.
+  mount_in_root "" --bind "$root"
   mount_in_root /proc -t proc proc
   mount_in_root /dev -t devtmpfs -o mode=0755,nosuid udev
   mount_in_root /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts
