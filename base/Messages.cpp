@@ -1,5 +1,6 @@
 #include "base/Messages.h"
 
+#include "base/ActivationHandBack.h"
 #include "base/WindowPlacement.h"
 #include "outline/Cp1251.h"
 
@@ -27,19 +28,18 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     if (auto* buttons = box.findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
 
-    // The box is centred by its outer size on the monitor of the window that
-    // was active, and gives the activation back to that window when it goes.
-    QPointer<QWidget> before = QApplication::activeWindow();
-    const QScreen* screen = before ? before->screen() : QGuiApplication::primaryScreen();
+    // The box is centred by its outer size on the monitor of the window the
+    // user works in, and gives the activation back to that window when it
+    // goes (also where a file dialog was closed just before).
+    QPointer<QWidget> before = windowWorkedInLast();
+    if (!before)
+        before = QApplication::activeWindow();
+    const QScreen* screen = before ? monitorOf(before) : QGuiApplication::primaryScreen();
     QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
-        waitForFrame(&box);
-        // Centred by the outer size it ends up with: a manager may frame the
-        // box only after it has been placed once.
         placeOuterAt(&box, [area](QSize outer) { return centredTopLeft(area, outer); });
     });
     box.exec();
-    if (before && before->isVisible() && !before->isMinimized())
-        before->activateWindow();
+    giveActivationBackTo(before);
 }
 
 }  // namespace

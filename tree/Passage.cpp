@@ -6,10 +6,12 @@
 #include <QWidget>
 
 void placeForTreeStage(QWidget* window) {
-    // The frame's size is known only once the window manager has framed it.
-    waitForFrame(window);
-    window->move(window->pos().x(), 0);
-    setOuterSize(window, kTreeStageOuterSize);
+    // The frame's size is known only once the window manager has framed it
+    // (the main window has long been shown when the passage runs).
+    whenFramed(window, [window] {
+        window->move(window->pos().x(), 0);
+        setOuterSize(window, kTreeStageOuterSize);
+    });
 }
 
 void appendListAsRoots(RecollectionTree& tree, const SphereList& list) {

@@ -1,0 +1,96 @@
+#include "base/TypeAhead.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+class TypeAhead : public QObject {
+public:
+    static TypeAhead& instance() {
+        static auto* one = [] {
+            auto* filter = new TypeAhead(qApp);
+            qApp->installEventFilter(filter);
+            return filter;
+        }();
+        return *one;
+    }
+
+    void expect(QWidget* window) { pending_ = window; }
+
+    bool modalWindows = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return pending_ && passOn(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::Show:
+            if (modalWindows && watched->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (w->isWindow() && w->isModal() && !w->isActiveWindow())
+                    pending_ = w;
+            }
+            return false;
+        case QEvent::WindowActivate:
+        case QEvent::Hide:
+            if (watched == pending_)
+                pending_ = nullptr;
+            return false;
+        case QEvent::MouseButtonPress:
+            // The user has chosen another window.
+            if (pending_ && watched->isWindowType() && windowOf(watched) != pending_)
+                pending_ = nullptr;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    using QObject::QObject;
+
+    static QWidget* windowOf(QObject* window) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window)
+                return w;
+        return nullptr;
+    }
+
+    // A key as the platform delivers it, to the window that has the
+    // keyboard, goes on to the window that is about to have it.
+    bool passOn(QObject* watched, QKeyEvent* key) {
+        if (!key->spontaneous() || !watched->isWindowType())
+            return false;
+        QWidget* target = pending_;
+        if (!target->isVisible()) {
+            pending_ = nullptr;
+            return false;
+        }
+        // Keys of an open menu stay with it.
+        if (QApplication::activePopupWidget() || windowOf(watched) == target)
+            return false;
+        QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QApplication::sendEvent(focus, &copy);
+        return true;
+    }
+
+    QPointer<QWidget> pending_;
+};
+
+}  // namespace
+
+void sendTypedKeysTo(QWidget* window) {
+    if (!window->isActiveWindow())
+        TypeAhead::instance().expect(window);
+}
+
+void sendTypedKeysToModalWindows() {
+    TypeAhead::instance().modalWindows = true;
+}
