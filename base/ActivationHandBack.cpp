@@ -1,5 +1,7 @@
 #include "base/ActivationHandBack.h"
 
+#include "base/TypeAhead.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -57,6 +59,7 @@ protected:
             for (QWidget* next : recent()) {
                 if (workable(next)) {
                     next->activateWindow();
+                    sendTypedKeysTo(next);
                     break;
                 }
             }
@@ -88,6 +91,8 @@ QWidget* windowWorkedInLast() {
 }
 
 void giveActivationBackTo(QWidget* window) {
-    if (workable(window))
-        window->activateWindow();
+    if (!workable(window))
+        return;
+    window->activateWindow();
+    sendTypedKeysTo(window);
 }

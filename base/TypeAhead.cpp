@@ -21,8 +21,6 @@ public:
 
     void expect(QWidget* window) { pending_ = window; }
 
-    bool modalWindows = false;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
@@ -30,7 +28,7 @@ protected:
         case QEvent::KeyRelease:
             return pending_ && passOn(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Show:
-            if (modalWindows && watched->isWidgetType()) {
+            if (watched->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(watched);
                 if (w->isWindow() && w->isModal() && !w->isActiveWindow())
                     pending_ = w;
@@ -71,9 +69,14 @@ private:
             pending_ = nullptr;
             return false;
         }
-        // Keys of an open menu stay with it.
+        // Keys of an open menu stay with it; a window that a modal box
+        // blocks gets none.
         if (QApplication::activePopupWidget() || windowOf(watched) == target)
             return false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target) {
+            pending_ = nullptr;
+            return false;
+        }
         QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
@@ -92,5 +95,5 @@ void sendTypedKeysTo(QWidget* window) {
 }
 
 void sendTypedKeysToModalWindows() {
-    TypeAhead::instance().modalWindows = true;
+    TypeAhead::instance();
 }

@@ -68,11 +68,17 @@ void Tzapros::showEntry() {
 }
 
 void Tzapros::setVisible(bool visible) {
-    const bool handBack = !visible && isVisible() && isActiveWindow();
-    QWidget::setVisible(visible);
-    // The main window takes over, with its focus where it was.
-    if (handBack && owner_->isVisible() && !owner_->isMinimized())
+    const bool handBack = !visible && isVisible() && isActiveWindow() && owner_->isVisible() &&
+                          !owner_->isMinimized();
+    // The main window takes over, with its focus where it was. Asked for
+    // before the dialog goes, so that the window manager has no moment
+    // with no window of the program to give the keyboard to; the keys
+    // typed until it has answered go to the main window too.
+    if (handBack)
         owner_->activateWindow();
+    QWidget::setVisible(visible);
+    if (handBack)
+        sendTypedKeysTo(owner_);
 }
 
 void Tzapros::keyPressEvent(QKeyEvent* event) {
