@@ -59,6 +59,20 @@ private:
         return nullptr;
     }
 
+    // The control that takes the focus when a window without one becomes
+    // active: the first in its tab chain that accepts the focus by Tab, as
+    // Qt chooses it. Given the focus now, so that the window keeps it.
+    static QWidget* firstFocus(QWidget* window) {
+        for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+            if (w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                w->window() == window) {
+                w->setFocus(Qt::TabFocusReason);
+                return w;
+            }
+        }
+        return window;
+    }
+
     // A key as the platform delivers it, to the window that has the
     // keyboard, goes on to the window that is about to have it.
     bool passOn(QObject* watched, QKeyEvent* key) {
@@ -77,7 +91,7 @@ private:
             pending_ = nullptr;
             return false;
         }
-        QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+        QWidget* focus = target->focusWidget() ? target->focusWidget() : firstFocus(target);
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QApplication::sendEvent(focus, &copy);

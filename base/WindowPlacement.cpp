@@ -148,7 +148,54 @@ private:
     bool finished_ = false;
 };
 
+// Waits for windows that were just shown to be mapped and exposed.
+class OnScreen : public QObject {
+public:
+    OnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()> then)
+        : QObject(qApp), windows_(windows), then_(std::move(then)) {
+        for (const QPointer<QWidget>& w : windows_)
+            if (w && w->windowHandle())
+                w->windowHandle()->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { done(); });
+        QTimer::singleShot(0, this, [this] { check(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose)
+            QTimer::singleShot(0, this, [this] { check(); });
+        return false;
+    }
+
+private:
+    void check() {
+        for (const QPointer<QWidget>& w : windows_)
+            if (w && w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed()))
+                return;
+        done();
+    }
+    void done() {
+        if (!then_)
+            return;
+        auto then = std::move(then_);
+        then_ = nullptr;
+        deleteLater();
+        then();
+    }
+
+    QList<QPointer<QWidget>> windows_;
+    std::function<void()> then_;
+};
+
 }  // namespace
+
+void whenOnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()> then) {
+    if (!managerFrames()) {
+        then();
+        return;
+    }
+    new OnScreen(windows, std::move(then));
+}
 
 QSize frameExtra(const QWidget* window) {
     return window->frameGeometry().size() - window->geometry().size();

@@ -5,13 +5,14 @@
 // events while the manager settles, never by waiting for it.
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <functional>
 
 class QScreen;
-class QWidget;
 
 /// Size of the frame around the client area: left+right, top+bottom.
 QSize frameExtra(const QWidget* window);
@@ -48,6 +49,11 @@ void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& whe
 /// or no window manager frames windows here, else from the event that brings
 /// it (or after a second without one, with the window as it is).
 void whenFramed(QWidget* window, std::function<void()> then);
+
+/// Runs `then` once every one of the shown windows is on the screen: at
+/// once where no window manager maps them, else from their exposure (or
+/// after a second, with the windows as they are).
+void whenOnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()> then);
 
 /// Shows a window the way every window of the program is shown: a visible
 /// window is left alone; a hidden one (or one that a window manager

@@ -157,13 +157,17 @@ void TForm1::changeEvent(QEvent* event) {
             w->show();
             w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         }
-        // The stacking as it was: the window worked in last on top.
-        for (auto it = order.crbegin(); it != order.crend(); ++it)
-            if (*it)
-                (*it)->raise();
-        if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
-            last->activateWindow();
-            sendTypedKeysTo(last);
-        }
+        // The stacking as it was, the window worked in last on top and
+        // active; once the windows are on the screen again, as a manager
+        // stacks and may focus a window it maps itself.
+        whenOnScreen(order, [order] {
+            for (auto it = order.crbegin(); it != order.crend(); ++it)
+                if (*it)
+                    (*it)->raise();
+            if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
+                last->activateWindow();
+                sendTypedKeysTo(last);
+            }
+        });
     }
 }

@@ -7,6 +7,8 @@
 #include "ui_Tzapros.h"
 #include "tests/x11/WindowsFixture.h"
 
+#include "tests/support/ModalBoxes.h"
+
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -91,6 +93,7 @@ protected:
 // pause, Tab and Space press "OK", and the focus is back on "Добавить" for
 // the next row. The first showing places the dialog, later ones do not.
 TEST_P(TypingAtOnce, EveryRowOfTheEntryDialogArrivesWhole) {
+    ModalBoxes unexpected;
     ui->Button3->setFocus();
     const QStringList words{"alpha", "bravo", "charlie", "delta"};
     QStringList steps;
@@ -108,6 +111,7 @@ TEST_P(TypingAtOnce, EveryRowOfTheEntryDialogArrivesWhole) {
 // Ctrl+R shows "О пересмотре" with the focus in its text; Tab and Space
 // at once press its "Закрыть". Lost keys would press "Далее >>" instead.
 TEST_P(TypingAtOnce, KeysReachAHelpWindowAsItAppears) {
+    ModalBoxes unexpected;
     ui->next->setFocus();
     bool shown = false;
     QObject watcher;
@@ -134,6 +138,7 @@ TEST_P(TypingAtOnce, KeysReachAMessageBoxAsItAppears) {
 
 // On the tree page, Ctrl+S and a full path typed at once save there.
 TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
+    ModalBoxes unexpected;  // a failed save is answered, not waited on
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QTest::mouseClick(ui->next, Qt::LeftButton);
@@ -142,6 +147,8 @@ TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
     Typist typist({"key ctrl+s", GetParam(), path, "key Return"});
     ASSERT_TRUE(typist.done());
     EXPECT_TRUE(eventually([&] { return QFile::exists(path) && !QApplication::activeModalWidget(); }));
+    for (const SeenBox& box : unexpected.seen())
+        ADD_FAILURE() << "message: " << box.text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TypingAtOnce, ::testing::Values("0.15", "0.0"), [](const auto& info) {

@@ -291,7 +291,9 @@ TEST_P(ClosedByTheManager, SecondaryWindowsHideAndTheMainWindowEndsTheProgram) {
         EXPECT_TRUE(eventually([] { return QApplication::activeWindow() != nullptr; }))
             << h.name << ": another window of the program becomes active";
         menuKey(h.key);
-        EXPECT_TRUE(eventually([help] { return shownNormal(help); })) << h.name << " shows again";
+        // Shown and active, as the user sees it before going on.
+        EXPECT_TRUE(eventually([help] { return shownNormal(help) && QApplication::activeWindow() == help; }))
+            << h.name << " shows again";
     }
 
     activate(Form1);
@@ -336,8 +338,9 @@ protected:
         // Some managers move a window that was moved by the program back to
         // where it was when it is clicked; the program moves it once more.
         placeOuterAt(Form1, where);
-        ASSERT_TRUE(holdsFor([&] { return Form1->frameGeometry().topLeft() == where; }, 300))
-            << rect(Form1->frameGeometry());
+        const auto there = [&] { return Form1->frameGeometry().topLeft() == where; };
+        ASSERT_TRUE(eventually(there)) << rect(Form1->frameGeometry());
+        ASSERT_TRUE(holdsFor(there, 300)) << rect(Form1->frameGeometry());
     }
     QRect left, right;
 };
