@@ -1,35 +1,65 @@
 #include "base/ActivationHandBack.h"
 
+#include "base/TypeAhead.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 
+bool ordinaryWindow(const QObject* o) {
+    if (!o->isWidgetType())
+        return false;
+    const auto* w = static_cast<const QWidget*>(o);
+    if (!w->isWindow() || w->isModal())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+bool workable(const QWidget* w) {
+    return w && w->isVisible() && !w->isMinimized();
+}
+
 class HandBack : public QObject {
 public:
     static HandBack& instance() {
-        static auto* one = new HandBack(qApp);
+        static auto* one = [] {
+            auto* filter = new HandBack(qApp);
+            qApp->installEventFilter(filter);
+            return filter;
+        }();
         return *one;
     }
 
-    void watch(QWidget* window) { window->installEventFilter(this); }
+    void watch(QWidget* window) { handsOn_.append(window); }
+
+    QList<QWidget*> recent() {
+        recent_.removeAll(nullptr);
+        QList<QWidget*> out;
+        for (const QPointer<QWidget>& w : std::as_const(recent_))
+            out.append(w);
+        return out;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::WindowActivate) {
+        if (event->type() == QEvent::WindowActivate && ordinaryWindow(watched)) {
+            auto* window = static_cast<QWidget*>(watched);
             recent_.removeAll(window);
             recent_.prepend(window);
-        } else if (event->type() == QEvent::Hide && !event->spontaneous() && window->isActiveWindow()) {
+        } else if (event->type() == QEvent::Hide && !event->spontaneous() && handsOn_.contains(watched)) {
+            auto* window = static_cast<QWidget*>(watched);
             // Hidden by the program, not minimised by the window manager.
+            if (!window->isActiveWindow())
+                return false;
             recent_.removeAll(window);
-            recent_.removeAll(nullptr);
-            for (const QPointer<QWidget>& next : std::as_const(recent_)) {
-                if (next->isVisible() && !next->isMinimized()) {
+            for (QWidget* next : recent()) {
+                if (workable(next)) {
                     next->activateWindow();
+                    sendTypedKeysTo(next);
                     break;
                 }
             }
@@ -40,10 +70,29 @@ protected:
 private:
     using QObject::QObject;
     QList<QPointer<QWidget>> recent_;
+    QList<QPointer<QWidget>> handsOn_;
 };
 
 }  // namespace
 
 void handActivationOnWhenHidden(QWidget* window) {
     HandBack::instance().watch(window);
+}
+
+QList<QWidget*> windowsByRecentActivation() {
+    return HandBack::instance().recent();
+}
+
+QWidget* windowWorkedInLast() {
+    for (QWidget* w : HandBack::instance().recent())
+        if (workable(w))
+            return w;
+    return nullptr;
+}
+
+void giveActivationBackTo(QWidget* window) {
+    if (!workable(window))
+        return;
+    window->activateWindow();
+    sendTypedKeysTo(window);
 }

@@ -1,9 +1,13 @@
 #include "base/Messages.h"
 
+#include "base/ActivationHandBack.h"
 #include "base/WindowPlacement.h"
 #include "outline/Cp1251.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,11 +15,66 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 QString applicationTitle() {
     return QStringLiteral("Пересмотр");
 }
 
 namespace {
+
+constexpr QChar kInvisibleBreak(0x200B);  // zero width space
+
+// Qt wraps a message at spaces only, so a word wider than the box (a long
+// path) would be cut at its right edge. Such a word gets invisible break
+// opportunities after its folder separators and, where a part is still too
+// wide, wherever the line is full.
+QString breakableText(const QString& text, const QFontMetrics& fm, int width) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype begin = 0;
+    while (begin < text.size()) {
+        qsizetype end = begin;
+        while (end < text.size() && text.at(end) != QLatin1Char(' ') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString word = text.mid(begin, end - begin);
+        if (fm.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QString run;  // what follows the last opportunity to break
+            for (const QChar c : word) {
+                if (!run.isEmpty() && fm.horizontalAdvance(run + c) > width) {
+                    out += kInvisibleBreak;
+                    run.clear();
+                }
+                out += c;
+                run += c;
+                if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+                    out += kInvisibleBreak;
+                    run.clear();
+                }
+            }
+        }
+        if (end < text.size())
+            out += text.at(end);
+        begin = end + 1;
+    }
+    return out;
+}
+
+// The invisible breaks stay out of what the user copies from the box, by
+// whatever road (keys, the text's menu).
+class CopyWithoutBreaks : public QObject {
+public:
+    CopyWithoutBreaks() {
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [] {
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            const QString copied = clipboard->text();
+            if (copied.contains(kInvisibleBreak))
+                clipboard->setText(QString(copied).remove(kInvisibleBreak));
+        });
+    }
+};
 
 void runBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, applicationTitle(), text, QMessageBox::NoButton);
@@ -27,19 +86,24 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     if (auto* buttons = box.findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
 
-    // The box is centred by its outer size on the monitor of the window that
-    // was active, and gives the activation back to that window when it goes.
-    QPointer<QWidget> before = QApplication::activeWindow();
-    const QScreen* screen = before ? before->screen() : QGuiApplication::primaryScreen();
+    // The box is centred by its outer size on the monitor of the window the
+    // user works in, and gives the activation back to that window when it
+    // goes (also where a file dialog was closed just before).
+    QPointer<QWidget> before = windowWorkedInLast();
+    if (!before)
+        before = QApplication::activeWindow();
+    const QScreen* screen = before ? monitorOf(before) : QGuiApplication::primaryScreen();
+    // The text takes at most half the monitor's width, as the box's icon
+    // and margins leave it.
+    const int textWidth = std::min(screen->geometry().width() / 2, 500) - 100;
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    box.setText(breakableText(text, QFontMetrics(label ? label->font() : box.font()), std::max(textWidth, 100)));
+    CopyWithoutBreaks copying;
     QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
-        waitForFrame(&box);
-        // Centred by the outer size it ends up with: a manager may frame the
-        // box only after it has been placed once.
         placeOuterAt(&box, [area](QSize outer) { return centredTopLeft(area, outer); });
     });
     box.exec();
-    if (before && before->isVisible() && !before->isMinimized())
-        before->activateWindow();
+    giveActivationBackTo(before);
 }
 
 }  // namespace

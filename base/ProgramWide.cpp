@@ -5,6 +5,7 @@
 #include "base/ProgramFont.h"
 #include "base/QtTranslations.h"
 #include "base/TextFieldMenu.h"
+#include "base/TypeAhead.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,4 +42,5 @@ void setUpProgramWide() {
     }
     installTextFieldMenus();
     installDialogRoles();
+    sendTypedKeysToModalWindows();
 }

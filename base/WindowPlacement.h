@@ -1,18 +1,18 @@
 #pragma once
 // Placing windows by their outer (framed) size. The frame exists only once
-// the window manager has decorated a shown window, so these helpers wait
-// for it briefly where there is a window manager to wait for.
+// the window manager has decorated a shown window, and a manager may move a
+// window it has just mapped; so a place is taken again from the window's own
+// events while the manager settles, never by waiting for it.
 
+#include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <functional>
 
-class QWidget;
-
-/// Waits (a second at most) until the shown window has its frame and is
-/// on screen.
-void waitForFrame(QWidget* window);
+class QScreen;
 
 /// Size of the frame around the client area: left+right, top+bottom.
 QSize frameExtra(const QWidget* window);
@@ -30,17 +30,36 @@ QRect desktopRect();
 /// edges.
 QPoint sameOffsetOnMonitor(const QRect& outer, const QRect& from, const QRect& to);
 
-/// Moves a window's outer top-left corner to `topLeft`, and on X11 makes
-/// sure the window manager left it there.
+/// Index of the monitor that holds the larger part of `outer` (the first of
+/// equals); for a rectangle on no monitor, the one nearest to its centre.
+/// -1 when there is no monitor.
+int monitorHolding(const QRect& outer, const QList<QRect>& monitors);
+
+/// The monitor that holds the larger part of the window's outer rectangle.
+QScreen* monitorOf(const QWidget* window);
+
+/// Moves a window's outer top-left corner to `topLeft` and keeps it there
+/// while the window manager frames and places it. Returns at once.
 void placeOuterAt(QWidget* window, QPoint topLeft);
-/// The same for a place that depends on the window's outer size, which may
-/// change when the manager frames the window.
+/// The same for a place that depends on the window's outer size, which
+/// changes when the manager frames the window.
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where);
+
+/// Runs `then` once the shown window has its frame: at once when it has one
+/// or no window manager frames windows here, else from the event that brings
+/// it (or after a second without one, with the window as it is).
+void whenFramed(QWidget* window, std::function<void()> then);
+
+/// Runs `then` once every one of the shown windows is on the screen: at
+/// once where no window manager maps them, else from their exposure (or
+/// after a second, with the windows as they are).
+void whenOnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()> then);
 
 /// Shows a window the way every window of the program is shown: a visible
 /// window is left alone; a hidden one (or one that a window manager
 /// minimised) appears in its normal state, on the active window's monitor,
-/// and becomes the active window. Returns true when it was not shown before.
+/// and becomes the active window; the keys typed meanwhile go to it.
+/// Returns true when it was not shown before.
 bool showProgramWindow(QWidget* window);
 
 /// Resizes a window so that its outer size, frame included, is `outer`.

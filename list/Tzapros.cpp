@@ -4,6 +4,7 @@
 #include "base/ErrorHandler.h"
 #include "base/InFrontOfTheProgram.h"
 #include "base/SingleLineInput.h"
+#include "base/TypeAhead.h"
 #include "base/WindowKinds.h"
 #include "base/WindowPlacement.h"
 #include "list/SphereList.h"
@@ -11,7 +12,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -42,9 +43,6 @@ Tzapros::Tzapros(SphereList& target, QWidget* owner)
     connect(ui->OKBtn, &QPushButton::clicked, this, guarded(this, &Tzapros::OKBtnClick));
     connect(ui->Button1, &QPushButton::clicked, this, guarded(this, &Tzapros::Button1Click));
     connect(ui->CancelBtn, &QPushButton::clicked, this, guarded(this, &Tzapros::CancelBtnClick));
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, guarded(this, &Tzapros::CancelBtnClick));
 }
 
 Tzapros::~Tzapros() = default;
@@ -52,14 +50,12 @@ Tzapros::~Tzapros() = default;
 void Tzapros::showEntry() {
     if (!isVisible()) {
         if (!placed_) {
-            // A first guess before the frame exists, exact once it does.
-            const auto centre = [this] {
-                return centredTopLeft(owner_->frameGeometry(), frameGeometry().size());
-            };
-            move(centre());
+            // Centred on the main window by the outer sizes, taken again
+            // once the window manager has framed the dialog.
+            const auto centre = [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); };
+            move(centre(frameGeometry().size() + frameExtra(owner_)));
             show();
-            waitForFrame(this);
-            placeOuterAt(this, [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); });
+            placeOuterAt(this, centre);
             placed_ = true;
         } else {
             showProgramWindow(this);
@@ -68,14 +64,32 @@ void Tzapros::showEntry() {
     raise();
     activateWindow();
     ui->zstring->setFocus(Qt::TabFocusReason);
+    sendTypedKeysTo(this);
 }
 
 void Tzapros::setVisible(bool visible) {
-    const bool handBack = !visible && isVisible() && isActiveWindow();
-    QWidget::setVisible(visible);
-    // The main window takes over, with its focus where it was.
-    if (handBack && owner_->isVisible() && !owner_->isMinimized())
+    const bool handBack = !visible && isVisible() && isActiveWindow() && owner_->isVisible() &&
+                          !owner_->isMinimized();
+    // The main window takes over, with its focus where it was. Asked for
+    // before the dialog goes, so that the window manager has no moment
+    // with no window of the program to give the keyboard to; the keys
+    // typed until it has answered go to the main window too.
+    if (handBack)
         owner_->activateWindow();
+    QWidget::setVisible(visible);
+    if (handBack)
+        sendTypedKeysTo(owner_);
+}
+
+void Tzapros::keyPressEvent(QKeyEvent* event) {
+    // Esc anywhere in the dialog acts as "Отмена"; as a key event rather
+    // than a shortcut, so that an Esc typed before the window manager made
+    // the dialog active (and passed on to it) acts too.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        guarded(this, &Tzapros::CancelBtnClick)();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Tzapros::changeEvent(QEvent* event) {

@@ -1,8 +1,10 @@
 #include "shell/TForm1.h"
 
+#include "base/ActivationHandBack.h"
 #include "base/ButtonKeys.h"
 #include "base/ErrorHandler.h"
 #include "base/Stage.h"
+#include "base/TypeAhead.h"
 #include "base/WindowPlacement.h"
 #include "help/TForm3.h"
 #include "help/TForm4.h"
@@ -16,6 +18,8 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
+#include <utility>
 #include <QTextDocument>
 
 namespace {
@@ -67,11 +71,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::showCentred() {
-    // A first guess before the frame exists, exact once it does.
-    move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    // Centred by the outer size: a first guess before the frame exists,
+    // taken again once the window manager has framed the window.
+    const auto centre = [](QSize outer) { return centredTopLeft(desktopRect(), outer); };
+    move(centre(frameGeometry().size()));
     show();
-    waitForFrame(this);
-    move(centredTopLeft(desktopRect(), frameGeometry().size()));
+    placeOuterAt(this, centre);
     // Asked for, not left to the manager, which may hold back the focus
     // from a window mapped while it was still starting.
     activateWindow();
@@ -127,19 +132,42 @@ void TForm1::changeEvent(QEvent* event) {
     // Minimising the main window takes the program's other windows along.
     const QWidgetList others{zapros, Form3, Form4};
     if (isMinimized()) {
-        for (QWidget* w : others) {
-            if (w && w->isVisible()) {
-                hiddenWithMinimise_.append(w);
+        // Kept in the order the user last worked in them, most recent first.
+        shownBeforeMinimise_.clear();
+        for (QWidget* w : windowsByRecentActivation())
+            if (w == this || (others.contains(w) && w->isVisible()))
+                shownBeforeMinimise_.append(w);
+        for (QWidget* w : others)
+            if (w && w->isVisible() && !shownBeforeMinimise_.contains(w))
+                shownBeforeMinimise_.append(w);
+        for (QWidget* w : std::as_const(shownBeforeMinimise_))
+            if (w != this)
                 w->hide();
-            }
-        }
-    } else {
-        // A window that the manager iconified along with the main window
-        // would come back iconified and take the main window down again.
-        for (QWidget* w : std::as_const(hiddenWithMinimise_)) {
+    } else if (!shownBeforeMinimise_.isEmpty()) {
+        const QList<QPointer<QWidget>> order = std::exchange(shownBeforeMinimise_, {});
+        for (QWidget* w : order) {
+            if (!w || w == this)
+                continue;
+            // A window that the manager iconified along with the main window
+            // would come back iconified and take the main window down again.
+            // None of them takes the activation as it appears: that goes
+            // back to the window the user worked in.
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->setAttribute(Qt::WA_ShowWithoutActivating, true);
             w->show();
+            w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         }
-        hiddenWithMinimise_.clear();
+        // The stacking as it was, the window worked in last on top and
+        // active; once the windows are on the screen again, as a manager
+        // stacks and may focus a window it maps itself.
+        whenOnScreen(order, [order] {
+            for (auto it = order.crbegin(); it != order.crend(); ++it)
+                if (*it)
+                    (*it)->raise();
+            if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
+                last->activateWindow();
+                sendTypedKeysTo(last);
+            }
+        });
     }
 }

@@ -3,6 +3,7 @@
 // It wires events to handlers; the logic lives in list/ and tree/.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 namespace Ui {
@@ -60,5 +61,7 @@ private:
     std::unique_ptr<ListBoxSphereList> list_;
     std::unique_ptr<TreeStage> treeStage_;
     std::unique_ptr<MenuShortcuts> shortcuts_;
-    QList<QWidget*> hiddenWithMinimise_;
+    // The windows shown when the program was minimised, most recently
+    // active first.
+    QList<QPointer<QWidget>> shownBeforeMinimise_;
 };

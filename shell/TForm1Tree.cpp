@@ -30,7 +30,13 @@ void TForm1::nextClick() {
                        static_cast<QWidget*>(ui->Button5), static_cast<QWidget*>(ui->Button6),
                        static_cast<QWidget*>(ui->RichEdit1)})
         w->hide();
-    placeForTreeStage(this);
+    placeForTreeStage(this, [this](int lost) {
+        // The tree gives up the height the screen lacks; "Выход" stays
+        // below it, on the screen.
+        for (QWidget* w : {static_cast<QWidget*>(ui->page2), static_cast<QWidget*>(ui->tree)})
+            w->resize(w->width(), w->height() - lost);
+        ui->Button1->move(ui->Button1->x(), ui->Button1->y() - lost);
+    });
     stage = 2;
     ui->page2->show();
     FillTree();

@@ -1,11 +1,18 @@
 #include "tree/FileDialogs.h"
 
+#include "base/ActivationHandBack.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -80,6 +87,45 @@ public:
     }
 };
 
+// A folder typed into the name field ("Вложенная/" or "Вложенная") and
+// Enter is entered, and the field is emptied for the name to be typed
+// there; Qt's dialog would leave the folder in the field, and the next name
+// typed would be joined to it.
+class FolderByEnter : public QObject {
+public:
+    FolderByEnter(QFileDialog& dialog, QLineEdit* field) : QObject(&dialog), dialog_(dialog), field_(field) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        const QString typed = field_->text();
+        if (typed.isEmpty())
+            return false;
+        const QFileInfo folder(dialog_.directory().filePath(typed));
+        if (!folder.isDir())
+            return false;
+        dialog_.setDirectory(folder.absoluteFilePath());
+        field_->clear();
+        return true;
+    }
+
+private:
+    QFileDialog& dialog_;
+    QLineEdit* field_;
+};
+
+void enterFoldersByName(QFileDialog& dialog) {
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        new FolderByEnter(dialog, field);
+}
+
 std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
     RussianTypes types;  // outlives the dialog
     QFileDialog dialog(owner);
@@ -99,7 +145,13 @@ std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, c
         dialog.selectFile(offered);
     ColumnsOnShow columns;
     dialog.installEventFilter(&columns);
-    if (dialog.exec() != QDialog::Accepted)
+    enterFoldersByName(dialog);
+    // The window the user opened the dialog from is the one to go back to,
+    // not the main window the dialog belongs to.
+    QPointer<QWidget> before = windowWorkedInLast();
+    const int answer = dialog.exec();
+    giveActivationBackTo(before);
+    if (answer != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())

@@ -5,6 +5,7 @@
 #include "outline/RecollectionTree.h"
 
 #include <QSize>
+#include <functional>
 
 class QWidget;
 class SphereList;
@@ -14,8 +15,11 @@ class SphereList;
 inline constexpr QSize kTreeStageOuterSize(369, 564);
 
 /// Moves the window's top edge to screen row 0, keeping its left edge, and
-/// gives it the tree page's outer size.
-void placeForTreeStage(QWidget* window);
+/// gives it the tree page's outer size; where the monitor's work area is
+/// lower than that (a large scale factor, a small screen), the window is as
+/// high as the work area and `shorten` is told how many pixels the page
+/// loses, so that nothing of it lies off the screen.
+void placeForTreeStage(QWidget* window, const std::function<void(int lost)>& shorten);
 
 /// Appends one root per row of the list, in list order, each with exactly
 /// the row's text. The view is told once, at the end; when the tree is full

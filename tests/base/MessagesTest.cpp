@@ -1,6 +1,13 @@
 // What the error box shows for a failure text.
 #include "base/Messages.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,5 +41,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"EndsOutsideCodePage", "Ω", "Ω."},
                       Case{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A long path without spaces wraps inside the box instead of running past
+// its right edge, and the user copies it without the invisible breaks.
+TEST(ErrorBox, WrapsALongPathInsideTheBoxAndCopiesItWhole) {
+    const QString path = QStringLiteral("/home/anna/") + QString(150, QLatin1Char('x')) + QStringLiteral("/итог.rep");
+    const QString shown = QStringLiteral("Cannot create file ") + path + QLatin1Char('.');
+    int labelWidth = 0, textWidth = 0, boxWidth = 0;
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && QTest::qWaitForWindowExposed(box);
+        }));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        labelWidth = label->contentsRect().width();
+        textWidth = QFontMetrics(label->font())
+                        .boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap, label->text())
+                        .width();
+        boxWidth = box->frameGeometry().width();
+        // Selected as a user does, from before the first character to past
+        // the last one, and copied.
+        auto* text = const_cast<QLabel*>(label);
+        ASSERT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        const QRect area = text->contentsRect();
+        QTest::mousePress(text, Qt::LeftButton, {}, area.topLeft() + QPoint(1, 1));
+        QTest::mouseMove(text, area.bottomRight() - QPoint(1, 1));
+        QTest::mouseRelease(text, Qt::LeftButton, {}, area.bottomRight() - QPoint(1, 1));
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("итог")); }));
+        seen = QGuiApplication::clipboard()->text();
+        box->accept();
+    });
+    showError(QStringLiteral("Cannot create file ") + path);
+    EXPECT_LE(textWidth, labelWidth) << "the text runs past the label";
+    EXPECT_LE(boxWidth, QGuiApplication::primaryScreen()->geometry().width());
+    EXPECT_TRUE(seen.contains(shown)) << seen.toStdString();
+}
 
 }  // namespace

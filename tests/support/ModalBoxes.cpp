@@ -13,7 +13,8 @@ void ModalBoxes::poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
-    seen_.append({box->windowTitle(), box->text(), box->icon()});
+    // As the user reads it: without the invisible breaks in long words.
+    seen_.append({box->windowTitle(), QString(box->text()).remove(QChar(0x200B)), box->icon()});
     QList<QAbstractButton*> buttons = box->buttons();
     if (!buttons.isEmpty())
         buttons.first()->click();

@@ -131,6 +131,35 @@ INSTANTIATE_TEST_SUITE_P(FileDialogs, TypedFullPath,
                                            TypedPath{"SaveOverExisting", true, "old.rep", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A folder typed by name, with or without its separator, is entered; the
+// name typed next is chosen inside it, with no folder part left over.
+class TypedFolder : public FileDialogsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TypedFolder, IsEnteredAndTheNextNameLandsInIt) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Вложенная")));
+    QString fieldAfterEntering;
+    const std::optional<QString> chosen = run([&](QtFileDialogs& d) { return d.chooseSavePath({}); },
+                                              [&](QFileDialog& d) {
+                                                  d.setDirectory(dir.path());
+                                                  QLineEdit* field = nameField(d);
+                                                  field->clear();
+                                                  input::type(field, QString::fromUtf8(GetParam()));
+                                                  QTest::keyClick(field, Qt::Key_Return);
+                                                  EXPECT_TRUE(QTest::qWaitFor([&] {
+                                                      return d.directory().dirName() == QStringLiteral("Вложенная");
+                                                  })) << "the folder was not entered";
+                                                  fieldAfterEntering = field->text();
+                                                  input::type(field, QStringLiteral("итог.rep"));
+                                                  QTest::keyClick(field, Qt::Key_Return);
+                                              });
+    EXPECT_EQ(fieldAfterEntering.toStdString(), "") << "the name field after entering the folder";
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->toStdString(), dir.filePath(QStringLiteral("Вложенная/итог.rep")).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(FileDialogs, TypedFolder, ::testing::Values("Вложенная/", "Вложенная"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "WithSeparator" : "Bare"); });
+
 TEST_F(FileDialogsTest, ColumnsAreReadableAtTheFirstSize) {
     makeFile(QStringLiteral("воспоминания о школе и институте.rep"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("детский сад")));

@@ -1,147 +1,25 @@
 // The program's windows under a real window manager on an X server: frames,
 // placement by outer size, minimising, stacking, activation after a modal
 // box, the close box and Alt+F4, two monitors. Run by run-under-wm.sh.
-#include "base/ErrorHandler.h"
-#include "base/ProgramFont.h"
-#include "base/WindowPlacement.h"
-#include "help/AppIcon.h"
-#include "help/TForm3.h"
-#include "help/TForm4.h"
-#include "list/Tzapros.h"
-#include "shell/TForm1.h"
-#include "shell/WindowSet.h"
-#include "tests/support/UserInput.h"
-#include "tests/support/X11Windows.h"
+// The forms first, for the build to find them in this file.
 #include "ui_TForm1.h"
 #include "ui_Tzapros.h"
+#include "tests/x11/WindowsFixture.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QScreen>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <stdexcept>
 
 namespace {
 
+using namespace x11test;
 using x11::WmState;
 
-template <class Condition>
-bool eventually(Condition condition, int ms = 5000) {
-    return QTest::qWaitFor(condition, ms);
-}
-
-// True when `condition` holds all through `ms` (a window manager that undoes
-// a restore does so within a few round trips).
-template <class Condition>
-bool holdsFor(Condition condition, int ms = 600) {
-    return !QTest::qWaitFor([&] { return !condition(); }, ms);
-}
-
-bool framed(const QWidget* w) {
-    return w->frameGeometry().size() != w->geometry().size();
-}
-
-std::string rect(const QRect& r) {
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-// The program's windows in the manager's stacking order, bottom first.
-std::string stackingText() {
-    std::string out;
-    for (unsigned id : x11::stacking()) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isWindow() && w->internalWinId() == id)
-                out += std::string(w->metaObject()->className()) + " ";
-    }
-    return out;
-}
-
-bool shownNormal(const QWidget* w) {
-    return w->isVisible() && !w->isMinimized() && x11::wmState(w) == WmState::Normal;
-}
-
-// Answers the next message box with Enter once it is the active window, as
-// a user would, and remembers where its frame stood.
-class BoxAnswerer : public QObject {
-public:
-    BoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || QApplication::activeWindow() != box || !framed(box))
-                return;
-            if (placedWhere && !placedWhere(box) && ++waits_ < 200)
-                return;  // give the box the time to take its place
-            outer = box->frameGeometry();
-            answered = true;
-            // Through the server, so that the manager sees the user's time.
-            x11::pressKeysOnServer(QStringLiteral("Return"));
-        });
-        timer_.start(10);
-    }
-    std::function<bool(QWidget*)> placedWhere;
-    QRect outer;
-    bool answered = false;
-
-private:
-    QTimer timer_;
-    int waits_ = 0;
-};
-
-class Windows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this suite through run-under-wm.sh";
-        ASSERT_FALSE(x11::windowManagerName().isEmpty()) << "no window manager runs";
-        QApplication::setFont(programFont());
-        QApplication::setWindowIcon(applicationIcon());
-        createWindowSet();
-        ui = Form1->form();
-        Form1->showCentred();
-        // A manager that has only just started may take a while to hand out
-        // the first focus.
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 15000));
-    }
-    void TearDown() override { destroyWindowSet(); }
-
-    static void activate(QWidget* w) {
-        x11::activateFromTaskBar(w);
-        ASSERT_TRUE(input::waitActive(w))
-            << w->metaObject()->className() << " not active; active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-    }
-    void openEntryDialog() {
-        // The user's click on "Добавить" activates the main window first.
-        if (QApplication::activeWindow() != Form1)
-            activate(Form1);
-        ASSERT_TRUE(x11::clickOnServer(ui->Button3));
-        ASSERT_TRUE(eventually([] {
-            return QApplication::activeWindow() == zapros && framed(zapros) &&
-                   input::focus() == zapros->form()->zstring;
-        })) << "entry dialog " << (zapros->isVisible() ? "shown" : "not shown") << ", framed " << framed(zapros)
-            << "; active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-    }
-    // A menu key pressed in the active window, wherever its focus is.
-    // Through the server, as the user types it: the manager sees the user's
-    // time and lets the window that the key shows take the focus.
-    static void menuKey(Qt::Key key) {
-        ASSERT_NE(QApplication::activeWindow(), nullptr) << "no window of the program is active";
-        ASSERT_TRUE(x11::pressKeysOnServer(QStringLiteral("ctrl+") + QChar(key).toLower()));
-    }
-
-    Ui::TForm1* ui = nullptr;
-};
-
 TEST_F(Windows, MainWindowIsCentredOnTheDesktopByItsOuterSize) {
-    ASSERT_TRUE(framed(Form1));
-    const QRect outer = Form1->frameGeometry();
-    EXPECT_EQ(outer.topLeft(), centredTopLeft(desktopRect(), outer.size())) << rect(outer);
+    ASSERT_TRUE(eventually([] { return framed(Form1); }));
+    const auto centred = [] {
+        return Form1->frameGeometry().topLeft() == centredTopLeft(desktopRect(), Form1->frameGeometry().size());
+    };
+    EXPECT_TRUE(eventually(centred)) << rect(Form1->frameGeometry());
+    EXPECT_TRUE(holdsFor(centred)) << rect(Form1->frameGeometry());
     EXPECT_FALSE(x11::icon(Form1).isEmpty()) << "the main window shows the application icon";
 }
 
@@ -413,7 +291,9 @@ TEST_P(ClosedByTheManager, SecondaryWindowsHideAndTheMainWindowEndsTheProgram) {
         EXPECT_TRUE(eventually([] { return QApplication::activeWindow() != nullptr; }))
             << h.name << ": another window of the program becomes active";
         menuKey(h.key);
-        EXPECT_TRUE(eventually([help] { return shownNormal(help); })) << h.name << " shows again";
+        // Shown and active, as the user sees it before going on.
+        EXPECT_TRUE(eventually([help] { return shownNormal(help) && QApplication::activeWindow() == help; }))
+            << h.name << " shows again";
     }
 
     activate(Form1);
@@ -458,19 +338,31 @@ protected:
         // Some managers move a window that was moved by the program back to
         // where it was when it is clicked; the program moves it once more.
         placeOuterAt(Form1, where);
-        ASSERT_TRUE(holdsFor([&] { return Form1->frameGeometry().topLeft() == where; }, 300))
-            << rect(Form1->frameGeometry());
+        const auto there = [&] { return Form1->frameGeometry().topLeft() == where; };
+        ASSERT_TRUE(eventually(there)) << rect(Form1->frameGeometry());
+        ASSERT_TRUE(holdsFor(there, 300)) << rect(Form1->frameGeometry());
     }
     QRect left, right;
 };
 
 TEST_F(TwoMonitors, MainWindowIsCentredOnTheWholeDesktop) {
-    const QRect outer = Form1->frameGeometry();
-    EXPECT_EQ(outer.topLeft(), centredTopLeft(left.united(right), outer.size())) << rect(outer);
+    EXPECT_TRUE(eventually([&] {
+        return Form1->frameGeometry().topLeft() == centredTopLeft(left.united(right), Form1->frameGeometry().size());
+    })) << rect(Form1->frameGeometry());
 }
 
 TEST_F(TwoMonitors, AHelpWindowComesToTheActiveWindowsMonitorKeepingItsOffset) {
     mainWindowTo(right.topLeft() + QPoint(300, 100));
+    menuKey(Qt::Key_R);
+    ASSERT_TRUE(input::waitActive(Form4));
+    EXPECT_TRUE(eventually([&] { return Form4->frameGeometry().topLeft() == right.topLeft() + QPoint(191, 114); }))
+        << rect(Form4->frameGeometry());
+}
+
+TEST_F(TwoMonitors, AHelpWindowComesToTheMonitorHoldingMostOfTheActiveWindow) {
+    // The main window's left edge lies a little past the seam, on the left
+    // monitor; nearly all of it is on the right one.
+    mainWindowTo(QPoint(right.left() - 20, 100));
     menuKey(Qt::Key_R);
     ASSERT_TRUE(input::waitActive(Form4));
     EXPECT_TRUE(eventually([&] { return Form4->frameGeometry().topLeft() == right.topLeft() + QPoint(191, 114); }))

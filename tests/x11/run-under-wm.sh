@@ -67,39 +67,17 @@ start_wm() {
   pids+=($!)
 }
 
-# The manager is up once the root window names its check window. Now and
-# then, right after another server went away, a manager could not open the
-# display the new server had just taken: it is started again (three times
-# at most), and the log says so.
+# The manager is up once the root window names its check window.
+start_wm
 name=""
-for attempt in 1 2 3; do
-  start_wm
-  for _ in $(seq 200); do
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
-    [ -n "$check" ] && name=$(xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
-    [ -n "$name" ] && break
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.05
-  done
+for _ in $(seq 200); do
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+  [ -n "$check" ] && name=$(xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.*= "\(.*\)"/\1/p')
   [ -n "$name" ] && break
-  echo "== window manager $wm did not come up (attempt $attempt): $(tr '\n' ' ' <"$work/wm.log") =="
-  kill "${pids[-1]}" 2>/dev/null && wait "${pids[-1]}" 2>/dev/null
-  unset 'pids[-1]'
-  sleep 1
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.05
 done
 [ -n "$name" ] || fail "window manager $wm did not come up: $(cat "$work/wm.log")"
 
 echo "== $(basename "$1") on the xcb platform, display $DISPLAY ($monitors monitor(s)), window manager $name =="
-QT_QPA_PLATFORM=xcb "$@" 2>&1 | tee "$work/run.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] && exit 0
-# A manager on a virtual server now and then drops one activation under
-# load, and one instance of xfwm4 was seen to leave new windows unframed for
-# seconds, test after test; the tests that failed get one more run, on a
-# fresh server and manager, and the log says so. A test that fails again
-# fails the run.
-failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$work/run.log" | sort -u | paste -sd: -)
-[ -n "$failed" ] && [ -z "${TALDRIN_X11_RETRY:-}" ] || exit 1
-echo "== once more, on a fresh X server and window manager, the failed tests only: $failed =="
-cleanup
-trap - EXIT
-TALDRIN_X11_RETRY=1 exec "$0" "$wm" "$monitors" "$1" --gtest_filter="$failed"
+QT_QPA_PLATFORM=xcb "$@"

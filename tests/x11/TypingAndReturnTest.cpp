@@ -1,0 +1,265 @@
+// Keys typed at once after a window appears reach it, on a machine kept busy,
+// under a real window manager; and the window the user worked in is the
+// active one again after the program is restored and after a file dialog.
+#include "base/Stage.h"
+// The forms first, for the build to find them in this file.
+#include "ui_TForm1.h"
+#include "ui_Tzapros.h"
+#include "tests/x11/WindowsFixture.h"
+
+#include "tests/support/ModalBoxes.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace x11test;
+using x11::WmState;
+
+// Two processes that keep both cores busy while a test runs: a window
+// manager then answers late, which is when typed keys used to go astray.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (int i = 0; i < 2; ++i) {
+            auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        }
+    }
+    ~BusyMachine() {
+        for (auto& loop : loops_) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+// A quick user at the keyboard: xdotool types through the X server, in a
+// process of its own, while the program goes on with its events. Each step
+// is a pause in seconds ("0.15"), a key ("key Tab space") or text to type.
+class Typist {
+public:
+    explicit Typist(const QStringList& steps) {
+        QStringList script;
+        for (const QString& step : steps) {
+            bool pause = false;
+            step.toDouble(&pause);
+            if (pause)
+                script << QStringLiteral("sleep ") + step;
+            else if (step.startsWith(QLatin1String("key ")))
+                script << QStringLiteral("xdotool ") + step;
+            else
+                script << QStringLiteral("xdotool type --delay 40 '") + QString(step).replace("'", "'\\''") + "'";
+        }
+        process_.start(QStringLiteral("sh"), {QStringLiteral("-ec"), script.join(QLatin1Char('\n'))});
+    }
+    ~Typist() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool done() {
+        return eventually([this] { return process_.state() == QProcess::NotRunning; }, 30000) &&
+               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+private:
+    QProcess process_;
+};
+
+QStringList listRows(Ui::TForm1* ui) {
+    QStringList rows;
+    for (int i = 0; i < ui->list1->count(); ++i)
+        rows.append(ui->list1->item(i)->text());
+    return rows;
+}
+
+class TypingAtOnce : public Windows, public ::testing::WithParamInterface<const char*> {
+protected:
+    BusyMachine busy;
+};
+
+// Space on "Добавить" opens the entry dialog; the row is typed after the
+// pause, Tab and Space press "OK", and the focus is back on "Добавить" for
+// the next row. The first showing places the dialog, later ones do not.
+TEST_P(TypingAtOnce, EveryRowOfTheEntryDialogArrivesWhole) {
+    ModalBoxes unexpected;
+    ui->Button3->setFocus();
+    const QStringList words{"alpha", "bravo", "charlie", "delta"};
+    QStringList steps;
+    for (const QString& w : words)
+        steps << "key space" << GetParam() << w << "key Tab space";
+    Typist typist(steps);
+    ASSERT_TRUE(typist.done());
+    EXPECT_TRUE(eventually([&] { return listRows(ui) == words; }))
+        << "rows: " << listRows(ui).join(QLatin1Char('|')).toStdString() << "; dialog "
+        << (zapros->isVisible() ? "shown" : "hidden") << " with \"" << zapros->form()->zstring->text().toStdString()
+        << "\"";
+    EXPECT_EQ(stage, 1) << "a key went to the main window";
+}
+
+// Ctrl+R shows "О пересмотре" with the focus in its text; Tab and Space
+// at once press its "Закрыть". Lost keys would press "Далее >>" instead.
+TEST_P(TypingAtOnce, KeysReachAHelpWindowAsItAppears) {
+    ModalBoxes unexpected;
+    ui->next->setFocus();
+    bool shown = false;
+    QObject watcher;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &watcher, [&] { shown = shown || Form4->isVisible(); });
+    poll.start(1);
+    Typist typist({"key ctrl+r", GetParam(), "key Tab space"});
+    ASSERT_TRUE(typist.done());
+    EXPECT_TRUE(eventually([&] { return shown && !Form4->isVisible(); })) << "shown " << shown;
+    EXPECT_EQ(stage, 1) << "a key went to the main window";
+}
+
+// An information message appears (Ctrl+O on the list page); Enter typed at
+// once dismisses it, and the next keys reach the window worked in.
+TEST_P(TypingAtOnce, KeysReachAMessageBoxAsItAppears) {
+    ASSERT_NO_FATAL_FAILURE(openEntryDialog());
+    Typist typist({"key ctrl+o", GetParam(), "key Return", "kept"});
+    ASSERT_TRUE(typist.done());
+    EXPECT_TRUE(eventually([] {
+        return !QApplication::activeModalWidget() && zapros->form()->zstring->text() == QStringLiteral("kept");
+    })) << "field: " << zapros->form()->zstring->text().toStdString()
+        << (QApplication::activeModalWidget() ? ", a box is still open" : "");
+}
+
+// On the tree page, Ctrl+S and a full path typed at once save there.
+TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
+    ModalBoxes unexpected;  // a failed save is answered, not waited on
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTest::mouseClick(ui->next, Qt::LeftButton);
+    ASSERT_EQ(stage, 2);
+    const QString path = dir.filePath(QStringLiteral("quick.rep"));
+    Typist typist({"key ctrl+s", GetParam(), path, "key Return"});
+    ASSERT_TRUE(typist.done());
+    EXPECT_TRUE(eventually([&] { return QFile::exists(path) && !QApplication::activeModalWidget(); }));
+    for (const SeenBox& box : unexpected.seen())
+        ADD_FAILURE() << "message: " << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TypingAtOnce, ::testing::Values("0.15", "0.0"), [](const auto& info) {
+    return std::string(info.index == 0 ? "After150ms" : "AtOnce");
+});
+
+// Restoring the program brings back every window it had, stacked as it was,
+// with the window worked in last active again.
+struct BeforeMinimising {
+    const char* name;
+    QWidget* (*workedInLast)();
+};
+
+void PrintTo(const BeforeMinimising& b, std::ostream* out) {
+    *out << b.name;
+}
+
+class Restoring : public Windows, public ::testing::WithParamInterface<BeforeMinimising> {};
+
+TEST_P(Restoring, KeepsTheActiveWindowAndTheStacking) {
+    menuKey(Qt::Key_R);
+    ASSERT_TRUE(input::waitActive(Form4));
+    menuKey(Qt::Key_A);
+    ASSERT_TRUE(input::waitActive(Form3));
+    QWidget* last = GetParam().workedInLast();
+    activate(Form1);
+    if (last != Form1)
+        activate(last);
+    // Bottom to top as the user left them: the other windows in the order
+    // they were worked in, then the last one.
+    QList<QWidget*> order{Form4, Form3, Form1};
+    order.removeAll(last);
+    order.append(last);
+    const auto stackedAsBefore = [&] {
+        for (int i = 0; i + 1 < order.size(); ++i)
+            if (!x11::isAbove(order.at(i + 1), order.at(i)))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(stackedAsBefore)) << "before minimising, bottom to top: " << stackingText();
+
+    x11::iconify(Form1);
+    ASSERT_TRUE(eventually([] { return x11::wmState(Form1) == WmState::Iconic && !Form3->isVisible(); }));
+    x11::activateFromTaskBar(Form1);
+    ASSERT_TRUE(eventually([] { return shownNormal(Form1) && shownNormal(Form3) && shownNormal(Form4); }));
+    const auto asBefore = [&] { return QApplication::activeWindow() == last && stackedAsBefore(); };
+    EXPECT_TRUE(eventually(asBefore)) << "active: "
+                                      << (QApplication::activeWindow()
+                                              ? QApplication::activeWindow()->metaObject()->className()
+                                              : "none")
+                                      << "; bottom to top: " << stackingText();
+    EXPECT_TRUE(holdsFor(asBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Restoring,
+                         ::testing::Values(BeforeMinimising{"MainWindow", [] { return static_cast<QWidget*>(Form1); }},
+                                           BeforeMinimising{"AboutProgram",
+                                                            [] { return static_cast<QWidget*>(Form3); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file dialog opened by its key from a help window hands the activation
+// back to that help window, however it ends.
+struct DialogEnd {
+    const char* name;
+    std::function<QStringList(const QString& folder)> keys;  // typed into the dialog
+    bool failure;                                            // answered by an error message
+};
+
+void PrintTo(const DialogEnd& e, std::ostream* out) {
+    *out << e.name;
+}
+
+class FileDialogFromAHelpWindow : public Windows, public ::testing::WithParamInterface<DialogEnd> {};
+
+TEST_P(FileDialogFromAHelpWindow, GivesTheActivationBackToIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTest::mouseClick(ui->next, Qt::LeftButton);
+    ASSERT_EQ(stage, 2);
+    menuKey(Qt::Key_R);
+    ASSERT_TRUE(input::waitActive(Form4));
+    std::unique_ptr<BoxAnswerer> answer;
+    if (GetParam().failure)
+        answer = std::make_unique<BoxAnswerer>();
+    QStringList steps{"key ctrl+s", "0.5"};
+    steps << GetParam().keys(dir.path());
+    Typist typist(steps);
+    ASSERT_TRUE(typist.done());
+    ASSERT_TRUE(eventually([&] { return !QApplication::activeModalWidget() && (!answer || answer->answered); }));
+    const auto helpOnTop = [] { return QApplication::activeWindow() == Form4 && x11::isAbove(Form4, Form1); };
+    EXPECT_TRUE(eventually(helpOnTop)) << "active: "
+                                       << (QApplication::activeWindow()
+                                               ? QApplication::activeWindow()->metaObject()->className()
+                                               : "none")
+                                       << "; bottom to top: " << stackingText();
+    EXPECT_TRUE(holdsFor(helpOnTop));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FileDialogFromAHelpWindow,
+    ::testing::Values(DialogEnd{"Cancelled", [](const QString&) { return QStringList{"key Escape"}; }, false},
+                      DialogEnd{"Saved",
+                                [](const QString& folder) {
+                                    return QStringList{folder + "/saved.rep", "key Return"};
+                                },
+                                false},
+                      DialogEnd{"Failed",
+                                [](const QString& folder) {
+                                    return QStringList{folder + "/missing/saved.rep", "key Return"};
+                                },
+                                true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
