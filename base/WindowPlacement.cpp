@@ -31,6 +31,7 @@ bool managerFrames() {
 // manager has stopped moving it; each time takes the wanted place again.
 // One per window: a newer placement replaces an older one.
 class PlaceKeeper : public QObject {
+    Q_OBJECT
 public:
     PlaceKeeper(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed)
         : QObject(window), window_(window), where_(std::move(where)), framed_(std::move(framed)) {
@@ -318,3 +319,5 @@ void setOuterSize(QWidget* window, QSize outer) {
     const QSize client = outer - frameExtra(window);
     window->setFixedSize(client);
 }
+
+#include "WindowPlacement.moc"
