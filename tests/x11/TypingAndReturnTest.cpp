@@ -29,12 +29,16 @@ public:
     BusyMachine() {
         for (int i = 0; i < 2; ++i) {
             auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
-            loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            // Bounded in time, should the test die before it stops them.
+            loop->start(QStringLiteral("timeout"),
+                        {QStringLiteral("60"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("while :; do :; done")});
         }
     }
     ~BusyMachine() {
+        // Terminated, not killed: timeout passes the signal on to the loop.
         for (auto& loop : loops_) {
-            loop->kill();
+            loop->terminate();
             loop->waitForFinished();
         }
     }

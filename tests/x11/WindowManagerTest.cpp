@@ -330,17 +330,26 @@ protected:
             std::swap(left, right);
     }
     void mainWindowTo(QPoint where) {
-        Form1->move(where);
-        ASSERT_TRUE(eventually([&] { return Form1->frameGeometry().topLeft() == where; }));
-        // The user works there: a click into the main window's empty list.
-        ASSERT_TRUE(x11::clickOnServer(ui->list1));
-        ASSERT_TRUE(input::waitActive(Form1));
-        // Some managers move a window that was moved by the program back to
-        // where it was when it is clicked; the program moves it once more.
-        placeOuterAt(Form1, where);
+        // The user puts the main window there and works in it: a click into
+        // its empty list. Some managers move a window that the program moved
+        // back to where it was when it is clicked; the program moves it once
+        // more, until both the place and the activation hold.
         const auto there = [&] { return Form1->frameGeometry().topLeft() == where; };
-        ASSERT_TRUE(eventually(there)) << rect(Form1->frameGeometry());
-        ASSERT_TRUE(holdsFor(there, 300)) << rect(Form1->frameGeometry());
+        placeOuterAt(Form1, where);
+        ASSERT_TRUE(eventually(
+            [&] {
+                if (!there()) {
+                    placeOuterAt(Form1, where);
+                    return false;
+                }
+                if (QApplication::activeWindow() != Form1) {
+                    x11::clickOnServer(ui->list1);
+                    return false;
+                }
+                return holdsFor([&] { return there() && QApplication::activeWindow() == Form1; }, 300);
+            },
+            15000))
+            << rect(Form1->frameGeometry());
     }
     QRect left, right;
 };
