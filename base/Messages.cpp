@@ -102,6 +102,10 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
         placeOuterAt(&box, [area](QSize outer) { return centredTopLeft(area, outer); });
     });
+    // Asked for as the box is answered, before it goes, so that the window
+    // manager has no moment without a window of the program to give the
+    // keyboard to.
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box, [before] { giveActivationBackTo(before); });
     box.exec();
     giveActivationBackTo(before);
 }

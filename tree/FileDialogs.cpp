@@ -126,9 +126,27 @@ void enterFoldersByName(QFileDialog& dialog) {
         new FolderByEnter(dialog, field);
 }
 
+// Gives the activation back to the window the dialog was opened from as
+// the dialog is answered, before it goes, so that the window manager has no
+// moment without a window of the program to give the keyboard to.
+class ProgramFileDialog : public QFileDialog {
+public:
+    ProgramFileDialog(QWidget* owner, QWidget* before) : QFileDialog(owner), before_(before) {}
+    void done(int result) override {
+        giveActivationBackTo(before_);
+        QFileDialog::done(result);
+    }
+
+private:
+    QPointer<QWidget> before_;
+};
+
 std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
     RussianTypes types;  // outlives the dialog
-    QFileDialog dialog(owner);
+    // The window the user opened the dialog from is the one to go back to,
+    // not the main window the dialog belongs to.
+    QPointer<QWidget> before = windowWorkedInLast();
+    ProgramFileDialog dialog(owner, before);
     // Qt's own dialog: a desktop's dialog would keep the chosen files in its
     // history. Set before anything else, as the option asks.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -146,9 +164,6 @@ std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, c
     ColumnsOnShow columns;
     dialog.installEventFilter(&columns);
     enterFoldersByName(dialog);
-    // The window the user opened the dialog from is the one to go back to,
-    // not the main window the dialog belongs to.
-    QPointer<QWidget> before = windowWorkedInLast();
     const int answer = dialog.exec();
     giveActivationBackTo(before);
     if (answer != QDialog::Accepted)
