@@ -1,6 +1,7 @@
 #include "base/Messages.h"
 
 #include "base/ActivationHandBack.h"
+#include "base/TypeAhead.h"
 #include "base/WindowPlacement.h"
 #include "outline/Cp1251.h"
 
@@ -77,13 +78,14 @@ public:
 };
 
 void runBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, applicationTitle(), text, QMessageBox::NoButton);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    // Deleted a moment after it goes (see below), not at once.
+    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::NoButton);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
     // "OK" stands at the bottom centre.
-    if (auto* buttons = box.findChild<QDialogButtonBox*>())
+    if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
 
     // The box is centred by its outer size on the monitor of the window the
@@ -96,18 +98,19 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     // The text takes at most half the monitor's width, as the box's icon
     // and margins leave it.
     const int textWidth = std::min(screen->geometry().width() / 2, 500) - 100;
-    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    box.setText(breakableText(text, QFontMetrics(label ? label->font() : box.font()), std::max(textWidth, 100)));
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    box->setText(breakableText(text, QFontMetrics(label ? label->font() : box->font()), std::max(textWidth, 100)));
     CopyWithoutBreaks copying;
-    QTimer::singleShot(0, &box, [&box, area = screen->geometry()] {
-        placeOuterAt(&box, [area](QSize outer) { return centredTopLeft(area, outer); });
+    QTimer::singleShot(0, box, [box, area = screen->geometry()] {
+        placeOuterAt(box, [area](QSize outer) { return centredTopLeft(area, outer); });
     });
     // Asked for as the box is answered, before it goes, so that the window
     // manager has no moment without a window of the program to give the
     // keyboard to.
-    QObject::connect(&box, &QMessageBox::buttonClicked, &box, [before] { giveActivationBackTo(before); });
-    box.exec();
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [before] { giveActivationBackTo(before); });
+    box->exec();
     giveActivationBackTo(before);
+    keepForKeysTypedAfter(box);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -110,4 +111,9 @@ void sendTypedKeysTo(QWidget* window) {
 
 void sendTypedKeysToModalWindows() {
     TypeAhead::instance();
+}
+
+void keepForKeysTypedAfter(QWidget* window) {
+    window->hide();
+    QTimer::singleShot(2000, window, &QObject::deleteLater);
 }
