@@ -19,60 +19,12 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
-#include <utility>
 #include <QTextDocument>
-#include <QTimer>
+
+#include <utility>
 
 namespace {
 constexpr QSize kClientSize(341, 412);
-
-// Some managers focus a window they map a moment after the program has
-// activated the window the user worked in; for a second after a restore,
-// such an activation that no user input asked for is taken back, twice at
-// most.
-class ActivationAfterRestore : public QObject {
-public:
-    explicit ActivationAfterRestore(QWidget* wanted) : QObject(qApp), wanted_(wanted) {
-        qApp->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { deleteLater(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            if (event->spontaneous()) {
-                userTookOver_ = true;
-                deleteLater();
-            }
-            break;
-        case QEvent::WindowActivate:
-            if (!userTookOver_ && wanted_ && watched != wanted_ && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->isWindow() && retakes_-- > 0)
-                QTimer::singleShot(0, this, [this] {
-                    if (!wanted_)
-                        return;
-                    wanted_->raise();
-                    wanted_->activateWindow();
-                });
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> wanted_;
-    int retakes_ = 2;
-    bool userTookOver_ = false;
-};
-
-void keepActiveAfterRestore(QWidget* window) {
-    new ActivationAfterRestore(window);
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -216,7 +168,6 @@ void TForm1::changeEvent(QEvent* event) {
             if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
                 last->activateWindow();
                 sendTypedKeysTo(last);
-                keepActiveAfterRestore(last);
             }
         });
     }
