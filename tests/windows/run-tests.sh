@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs every test program of a Windows build (build/bin/*_tests.exe) under
+# Wine, the widget tests on Qt's windows platform: run it on an X display
+# with a window manager (scripts/windows-tests.sh starts them). Prints each
+# program's result and a total line; fails when any test fails or a program
+# ends without its count.
+#   run-tests.sh <build folder>
+set -uo pipefail
+build=$1
+. "$(dirname "$0")/wine-env.sh"
+wine_env "$build"
+
+passed=0 failed=0 skipped=0
+for test in "$build"/bin/*_tests.exe; do
+  name=$(basename "$test" .exe)
+  started=$(date +%s)
+  output=$(QT_QPA_PLATFORM=windows timeout 600 "$wine" "$test" --gtest_brief=1 2>&1)
+  status=$?
+  output=$(printf '%s\n' "$output" | tr -d '\r')
+  printf '%s\n' "$output"
+  count() { printf '%s\n' "$output" | sed -n "s/^\[  $1 *\] \([0-9]*\) tests\?[.,].*/\1/p" | head -1; }
+  p=$(count PASSED) f=$(count FAILED) s=$(count SKIPPED)
+  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0}))
+  if [ -z "$p" ] || [ "$status" -ne 0 ]; then
+    # A program that crashed or failed without a count still fails the run.
+    failed=$((failed + ${f:-1}))
+  fi
+  echo "-- $name: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped, exit $status, $(( $(date +%s) - started )) s"
+done
+"$wineserver" -k 2>/dev/null
+
+echo "wine: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]
