@@ -31,6 +31,12 @@ void setUpProgramWide() {
     // A desktop's own dialog (a portal, GTK's) would record the chosen files
     // in its history and speak whatever language it likes.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+#ifdef Q_OS_WIN
+    // Qt's Windows style draws light native faces whatever the palette, so
+    // a dark one writes white on light grey; Fusion follows the palette, and
+    // it is the style the windows' fixed layouts are measured with.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+#endif
     QApplication::setFont(programFont());
     // A platform theme (qt6ct, the KDE integration) sets its own application
     // font, at start and whenever the desktop's font setting changes; the

@@ -1,6 +1,7 @@
 #include "help/TForm3.h"
 
 #include "base/Colours.h"
+#include "base/FocusAcrossHiding.h"
 #include "base/ProgramFont.h"
 #include "base/WindowKinds.h"
 #include "help/AboutPicture.h"
@@ -19,6 +20,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // kept above the main window.
     setFreeStandingFrame(this, FrameKind::Tool);
     showNoWindowIcon(this);
+    keepFocusAcrossHiding(this);
     setFixedSize(size());
     // Closing hides the window; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,6 +1,7 @@
 #include "help/TForm4.h"
 
 #include "base/Colours.h"
+#include "base/FocusAcrossHiding.h"
 #include "base/WindowKinds.h"
 #include "help/PracticeText.h"
 #include "ui_TForm4.h"
@@ -12,6 +13,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // above the main window.
     setFreeStandingFrame(this, FrameKind::Dialog);
     showNoWindowIcon(this);
+    keepFocusAcrossHiding(this);
     setFixedSize(size());
     // Closing hides the window; it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -77,8 +77,16 @@ void Tzapros::setVisible(bool visible) {
     if (handBack)
         owner_->activateWindow();
     QWidget::setVisible(visible);
-    if (handBack)
+    if (handBack) {
+        // Where the platform made the main window active while the dialog
+        // still blocked it (Windows), no later activation moves the focus
+        // out of the hidden dialog: it is put back here.
+        QWidget* focus = QApplication::focusWidget();
+        if (QApplication::activeWindow() == owner_ && (!focus || focus->window() != owner_) &&
+            owner_->focusWidget())
+            owner_->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
         sendTypedKeysTo(owner_);
+    }
 }
 
 void Tzapros::keyPressEvent(QKeyEvent* event) {

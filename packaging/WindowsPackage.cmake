@@ -1,6 +1,6 @@
 # The program for Windows as users get it: one folder holding taldrin.exe,
-# the Qt and MinGW runtime DLLs it loads, Qt's windows platform and style
-# plugins, a qt.conf naming them and Qt's own texts in Russian. The build
+# the Qt and MinGW runtime DLLs it loads, Qt's windows platform plugin and
+# its .ico reader, a qt.conf naming them and Qt's own texts in Russian. The build
 # lays that folder out in bin/ (the tests run from there too); CPack packs it
 #   cpack --config <build>/CPackConfig.cmake -B <folder>
 # as taldrin-1.0-win64.zip (portable) and taldrin-1.0-win64-setup.exe (NSIS).
@@ -27,8 +27,9 @@ find_file(TALDRIN_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations
 # <file in bin/> <source>: copied without symbols.
 set(runtime_files)
 function(taldrin_runtime_file name source)
+  get_filename_component(folder ${runtime}/${name} DIRECTORY)
   add_custom_command(OUTPUT ${runtime}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${runtime}/${name}/..
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${TALDRIN_MINGW_STRIP} --strip-unneeded -o ${runtime}/${name} ${source}
     DEPENDS ${source} VERBATIM)
   set(runtime_files ${runtime_files} ${runtime}/${name} PARENT_SCOPE)
@@ -43,7 +44,8 @@ foreach(dll IN LISTS mingw_dlls)
   get_filename_component(name ${dll} NAME)
   taldrin_runtime_file(${name} ${dll})
 endforeach()
-foreach(plugin platforms/Qt6::QWindowsIntegrationPlugin styles/Qt6::QWindowsVistaStylePlugin)
+# The program draws with Fusion (built into Qt6Widgets); its icon is an .ico.
+foreach(plugin platforms/Qt6::QWindowsIntegrationPlugin imageformats/Qt6::QICOPlugin)
   string(REPLACE "/" ";" parts ${plugin})
   list(GET parts 0 folder)
   list(GET parts 1 target)
@@ -51,6 +53,14 @@ foreach(plugin platforms/Qt6::QWindowsIntegrationPlugin styles/Qt6::QWindowsVist
   get_filename_component(name ${dll} NAME)
   taldrin_runtime_file(${folder}/${name} ${dll})
 endforeach()
+
+# The tests load Qt's test library as well; the packages leave it out.
+set(packaged_files ${runtime_files})
+if(TALDRIN_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  get_target_property(dll Qt6::Test IMPORTED_LOCATION_RELEASE)
+  taldrin_runtime_file(Qt6Test.dll ${dll})
+endif()
 
 add_custom_command(OUTPUT ${runtime}/translations/qtbase_ru.qm ${runtime}/qt.conf
   COMMAND ${CMAKE_COMMAND} -E copy ${TALDRIN_QTBASE_RU} ${runtime}/translations/qtbase_ru.qm
@@ -61,7 +71,7 @@ add_custom_target(taldrin_windows_runtime ALL DEPENDS
 
 # The packages: everything at the top of the install folder.
 install(TARGETS taldrin RUNTIME DESTINATION .)
-foreach(file IN LISTS runtime_files)
+foreach(file IN LISTS packaged_files)
   file(RELATIVE_PATH name ${runtime} ${file})
   get_filename_component(folder ${name} DIRECTORY)
   install(FILES ${file} DESTINATION ./${folder})

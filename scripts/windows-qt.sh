@@ -8,11 +8,12 @@
 # Builds are kept in TALDRIN_QT_WINDOWS_CACHE (default
 # /var/cache/taldrin/qt6-mingw), one folder per build, named after a hash of
 # everything that decides what is built:
-#   - the source package's .dsc (its version and the checksums of its files),
+#   - the source package's version (the archive never changes a version's
+#     files; the host's Qt has the same version, and its tools build Qt's
+#     resources and meta-objects),
 #   - cmake/windows-qt/configure-options and every patch in cmake/windows-qt/,
 #   - the MinGW toolchain files in cmake/,
-#   - the MinGW compiler's version and the host Qt's version (its tools build
-#     Qt's resources and meta-objects).
+#   - the MinGW compiler's version.
 # A folder counts only once its build has finished (it then holds
 # taldrin-qt-build, which records all of the above); a folder without it is
 # the rest of an interrupted build and is made again. Remove the folder to
@@ -27,12 +28,22 @@ scripts/install-packages.sh "${packages[@]}" >&2
 
 cache=${TALDRIN_QT_WINDOWS_CACHE:-/var/cache/taldrin/qt6-mingw}
 mkdir -p "$cache"
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+key=$( { echo "qt6-base $version"
+         cat cmake/windows-qt/* cmake/mingw-w64-compilers.cmake cmake/mingw-w64-qt.cmake
+         x86_64-w64-mingw32-g++-posix --version | head -1; } | sha256sum | cut -c1-16)
+prefix=$cache/qt-$version-$key
+if [ -f "$prefix/taldrin-qt-build" ]; then
+  echo "Qt for Windows: reusing $prefix" >&2
+  echo "$prefix"
+  exit 0
+fi
+
 work=$(mktemp -d "$cache/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Debian's source package for the host's Qt, from the mirror apt uses, with a
 # source list of its own (nothing is changed in the machine's apt set-up).
-version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 mirror=$( { sed -n 's/^URIs: *//p; s/^deb  *\(http[^ ]*\) .*/\1/p' \
                  /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true; } |
          grep -v security | head -1 || true)
@@ -50,25 +61,19 @@ apt-get "${apt_opts[@]}" -qq update >&2
 (cd "$work/src" && apt-get "${apt_opts[@]}" -qq source --download-only "qt6-base=$version" >&2)
 dsc=$(ls "$work"/src/*.dsc)
 
-key=$( { cat "$dsc" cmake/windows-qt/* cmake/mingw-w64-compilers.cmake cmake/mingw-w64-qt.cmake
-         x86_64-w64-mingw32-g++-posix --version | head -1
-         echo "$version"; } | sha256sum | cut -c1-16)
-prefix=$cache/qt-$version-$key
-if [ -f "$prefix/taldrin-qt-build" ]; then
-  echo "Qt for Windows: reusing $prefix" >&2
-  echo "$prefix"
-  exit 0
-fi
-
 echo "Qt for Windows: building Qt $version into $prefix (35-40 minutes on two cores)" >&2
 started=$(date +%s)
 rm -rf "$prefix"
-dpkg-source -x "$dsc" "$work/qtbase" >/dev/null
+# apt checked the files against the archive's signed index; dpkg-source's
+# own warning that it cannot check the .dsc signature (no keyring) and its
+# notes on Debian's patches go to the log.
+dpkg-source -x "$dsc" "$work/qtbase" >"$work/unpack.log" 2>&1
 for p in cmake/windows-qt/*.patch; do
   patch -d "$work/qtbase" -p1 -s <"$p"
 done
 mkdir "$work/build"
 log=$work/build.log
+cat "$work/unpack.log" >"$log"
 # Qt's build compiles with the host's moc, rcc and uic (same version).
 if ! (cd "$work/build" &&
       "$work/qtbase/configure" -prefix "$prefix" $(cat "$source/cmake/windows-qt/configure-options") \
@@ -76,7 +81,7 @@ if ! (cd "$work/build" &&
         -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-qt.cmake" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake &&
       cmake --build . --parallel "$(nproc)" &&
-      cmake --install .) >"$log" 2>&1; then
+      cmake --install .) >>"$log" 2>&1; then
   tail -n 40 "$log" >&2
   cp "$log" "$cache/last-failed-build.log"
   echo "Qt for Windows: the build failed (log: $cache/last-failed-build.log)" >&2

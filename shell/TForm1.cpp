@@ -40,8 +40,11 @@ TForm1::TForm1(QWidget* parent)
     ui->RichEdit1->setPalette(face);
     ui->RichEdit1->document()->setDocumentMargin(1);
 
-    // The menu bar lies outside the client area.
-    setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    // The menu bar lies outside the client area. Its height is the one the
+    // window's layout gives it for this width (on Windows that is a pixel
+    // more than its size hint).
+    const int bar = menuBar()->heightForWidth(kClientSize.width());
+    setFixedSize(kClientSize.width(), kClientSize.height() + (bar > 0 ? bar : menuBar()->sizeHint().height()));
 
     list_ = std::make_unique<ListBoxSphereList>(ui->list1);
     enterPressesFocusedButton(this);

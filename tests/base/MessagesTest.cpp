@@ -53,12 +53,9 @@ TEST(ErrorBox, WrapsALongPathInsideTheBoxAndCopiesItWhole) {
     const QString shown = QStringLiteral("Cannot create file ") + path + QLatin1Char('.');
     int labelWidth = 0, textWidth = 0, boxWidth = 0;
     QString seen;
-    QTimer::singleShot(0, [&] {
-        QMessageBox* box = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            return box && QTest::qWaitForWindowExposed(box);
-        }));
+    // The box is looked at, then closed whatever was found: a failed check
+    // must not leave the test waiting on an open box.
+    auto inspect = [&](QMessageBox* box) {
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
         labelWidth = label->contentsRect().width();
@@ -66,18 +63,35 @@ TEST(ErrorBox, WrapsALongPathInsideTheBoxAndCopiesItWhole) {
                         .boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap, label->text())
                         .width();
         boxWidth = box->frameGeometry().width();
-        // Selected as a user does, from before the first character to past
-        // the last one, and copied.
         auto* text = const_cast<QLabel*>(label);
-        ASSERT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
-        const QRect area = text->contentsRect();
-        QTest::mousePress(text, Qt::LeftButton, {}, area.topLeft() + QPoint(1, 1));
-        QTest::mouseMove(text, area.bottomRight() - QPoint(1, 1));
-        QTest::mouseRelease(text, Qt::LeftButton, {}, area.bottomRight() - QPoint(1, 1));
-        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("итог")); }));
+        if (text->textInteractionFlags() & Qt::TextSelectableByMouse) {
+            // Selected as a user does, from before the first character to
+            // past the last one, and copied.
+            const QRect area = text->contentsRect();
+            QTest::mousePress(text, Qt::LeftButton, {}, area.topLeft() + QPoint(1, 1));
+            QTest::mouseMove(text, area.bottomRight() - QPoint(1, 1));
+            QTest::mouseRelease(text, Qt::LeftButton, {}, area.bottomRight() - QPoint(1, 1));
+            QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            // Windows' way: Ctrl+C in a message box copies all of its text.
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        }
+        // The invisible breaks leave the clipboard once it tells of the copy
+        // (on Windows that news comes a moment later).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().contains(shown); }));
         seen = QGuiApplication::clipboard()->text();
-        box->accept();
+    };
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && QTest::qWaitForWindowExposed(box);
+        });
+        EXPECT_TRUE(shown) << "no message box appeared";
+        if (box && shown)
+            inspect(box);
+        if (box)
+            box->accept();
     });
     showError(QStringLiteral("Cannot create file ") + path);
     EXPECT_LE(textWidth, labelWidth) << "the text runs past the label";

@@ -351,7 +351,8 @@ TEST_P(HelpWindowKeys, TabWalksTextAndButtonEscDoesNothingEnterAndSpaceClose) {
     ASSERT_TRUE(mainWindow.activate());
 
     ASSERT_TRUE(showActive(*form));
-    EXPECT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(QApplication::focusWidget(), button)
+        << "focus in " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
     press(Qt::Key_Space);
     ASSERT_TRUE(eventually([&] { return !form->isVisible(); }));
 }

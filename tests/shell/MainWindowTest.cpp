@@ -191,7 +191,8 @@ TEST_F(Program, EnterAndSpacePressTheFocusedButton) {
     EXPECT_TRUE(QTest::qWaitFor([] { return zapros->isVisible(); }));
     QTest::mouseClick(zapros->form()->CancelBtn, Qt::LeftButton);
     EXPECT_TRUE(input::waitActive(Form1));
-    EXPECT_EQ(focus(), ui->Button3) << "focus comes back where it was";
+    EXPECT_EQ(focus(), ui->Button3) << "focus comes back where it was, not to "
+                                    << (focus() ? focus()->objectName().toStdString() : "nothing");
     press(Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor([] { return zapros->isVisible(); }));
 }

@@ -14,7 +14,9 @@ passed=0 failed=0 skipped=0
 for test in "$build"/bin/*_tests.exe; do
   name=$(basename "$test" .exe)
   started=$(date +%s)
-  output=$(QT_QPA_PLATFORM=windows timeout 600 "$wine" "$test" --gtest_brief=1 2>&1)
+  # Wine passes no QT_* variable on to a Windows program: the platform is
+  # named on the command line (the core tests ignore it).
+  output=$(timeout 600 "$wine" "$test" -platform windows --gtest_brief=1 2>&1)
   status=$?
   output=$(printf '%s\n' "$output" | tr -d '\r')
   printf '%s\n' "$output"
