@@ -86,6 +86,8 @@ install(FILES /usr/share/doc/gcc-mingw-w64-base/copyright DESTINATION licenses R
 install(FILES /usr/share/doc/mingw-w64-common/copyright DESTINATION licenses RENAME MinGW-w64.txt)
 
 set(CPACK_GENERATOR ZIP NSIS)
+# Values reach the NSIS script as written here (backslashes included).
+set(CPACK_VERBATIM_VARIABLES ON)
 include(${CMAKE_CURRENT_SOURCE_DIR}/PackageDescription.cmake)
 set(CPACK_PACKAGE_FILE_NAME taldrin-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
@@ -102,6 +104,12 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME taldrin.exe)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/taldrin.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/taldrin.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The installer records its folder under Software\<vendor>\<key>; the
+# uninstaller removes that key but not the vendor's, which is removed here
+# (the key first, so that the vendor's is empty).
+string(CONCAT CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+  "DeleteRegKey SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"\n"
+  "  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # A 64-bit installer for a 64-bit program, and Unicode for the Russian names.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")

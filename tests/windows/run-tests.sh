@@ -16,18 +16,22 @@ for test in "$build"/bin/*_tests.exe; do
   started=$(date +%s)
   # Wine passes no QT_* variable on to a Windows program: the platform is
   # named on the command line (the core tests ignore it).
-  output=$(timeout 600 "$wine" "$test" -platform windows --gtest_brief=1 2>&1)
+  output=$(timeout 300 "$wine" "$test" -platform windows --gtest_brief=1 2>&1)
   status=$?
-  output=$(printf '%s\n' "$output" | tr -d '\r')
+  # Wine says so each time a file dialog asks for the name of drive Z: (/).
+  output=$(printf '%s\n' "$output" | tr -d '\r' | grep -v 'FS volume label and serial are not available' || true)
   printf '%s\n' "$output"
   count() { printf '%s\n' "$output" | sed -n "s/^\[  $1 *\] \([0-9]*\) tests\?[.,].*/\1/p" | head -1; }
-  p=$(count PASSED) f=$(count FAILED) s=$(count SKIPPED)
+  # In brief mode each failed test has a line of its own, with its time.
+  p=$(count PASSED) s=$(count SKIPPED)
+  f=$(printf '%s\n' "$output" | grep -c '^\[  FAILED  \] .* ([0-9]* ms)$')
   passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0}))
-  if [ -z "$p" ] || [ "$status" -ne 0 ]; then
-    # A program that crashed or failed without a count still fails the run.
-    failed=$((failed + ${f:-1}))
+  failed=$((failed + f))
+  if [ "$f" -eq 0 ] && { [ -z "$p" ] || [ "$status" -ne 0 ]; }; then
+    # A program that crashed, hung or failed without a count still fails the run.
+    failed=$((failed + 1))
   fi
-  echo "-- $name: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped, exit $status, $(( $(date +%s) - started )) s"
+  echo "-- $name: ${p:-0} passed, $f failed, ${s:-0} skipped, exit $status, $(( $(date +%s) - started )) s"
 done
 "$wineserver" -k 2>/dev/null
 
