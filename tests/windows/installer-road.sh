@@ -7,6 +7,7 @@
 # what the Linux program saves for the same keys, then uninstalls and checks
 # that nothing of the program is left: files, Start menu, registry.
 #   installer-road.sh <Windows build folder> <Linux taldrin binary>
+# The manifest of the installed program must name amd64.
 set -uo pipefail
 build=$(cd "$1" && pwd) linux_program=$2
 . "$(dirname "$0")/wine-env.sh"
@@ -56,6 +57,9 @@ installed="$WINEPREFIX/drive_c/Program Files/Taldrin"
 "$wine" "$setup" /S || fail "the installer failed"
 "$wineserver" -w
 [ -f "$installed/taldrin.exe" ] || fail "taldrin.exe not installed in $installed"
+# The manifest Windows reads from the program names its architecture.
+grep -q 'processorArchitecture="amd64"' "$installed/taldrin.exe" ||
+  fail "the program's manifest does not name amd64"
 menu=$(cd "$WINEPREFIX/drive_c" && find . -path '*Start Menu*' -name 'Пересмотр.lnk' | head -1)
 [ -n "$menu" ] || fail "no Start-menu entry \"Пересмотр\""
 echo "installed: Program Files/Taldrin, Start menu: ${menu#./}"
