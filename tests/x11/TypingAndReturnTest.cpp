@@ -205,11 +205,7 @@ TEST_P(Restoring, KeepsTheActiveWindowAndTheStacking) {
     x11::activateFromTaskBar(Form1);
     ASSERT_TRUE(eventually([] { return shownNormal(Form1) && shownNormal(Form3) && shownNormal(Form4); }));
     const auto asBefore = [&] { return QApplication::activeWindow() == last && stackedAsBefore(); };
-    EXPECT_TRUE(eventually(asBefore)) << "active: "
-                                      << (QApplication::activeWindow()
-                                              ? QApplication::activeWindow()->metaObject()->className()
-                                              : "none")
-                                      << "; bottom to top: " << stackingText();
+    EXPECT_TRUE(eventually(asBefore)) << "active: " << activeWindowName() << "; bottom to top: " << stackingText();
     EXPECT_TRUE(holdsFor(asBefore));
 }
 
@@ -249,11 +245,7 @@ TEST_P(FileDialogFromAHelpWindow, GivesTheActivationBackToIt) {
     ASSERT_TRUE(typist.done());
     ASSERT_TRUE(eventually([&] { return !QApplication::activeModalWidget() && (!answer || answer->answered); }));
     const auto helpOnTop = [] { return QApplication::activeWindow() == Form4 && x11::isAbove(Form4, Form1); };
-    EXPECT_TRUE(eventually(helpOnTop)) << "active: "
-                                       << (QApplication::activeWindow()
-                                               ? QApplication::activeWindow()->metaObject()->className()
-                                               : "none")
-                                       << "; bottom to top: " << stackingText();
+    EXPECT_TRUE(eventually(helpOnTop)) << "active: " << activeWindowName() << "; bottom to top: " << stackingText();
     EXPECT_TRUE(holdsFor(helpOnTop));
 }
 

@@ -213,7 +213,7 @@ TEST_P(AfterAModalBox, TheWindowActiveBeforeIsActiveAgain) {
     GetParam().open();
     ASSERT_TRUE(answer.answered);
     EXPECT_TRUE(eventually([before] { return QApplication::activeWindow() == before; }))
-        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        << "active: " << activeWindowName();
     // The user's next keys reach that window.
     if (before == zapros) {
         input::type(QStringLiteral("x"));

@@ -52,6 +52,11 @@ inline std::string rect(const QRect& r) {
            std::to_string(r.height());
 }
 
+// The class of the program's active window, for failure messages.
+inline const char* activeWindowName() {
+    return QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none";
+}
+
 // The program's windows in the manager's stacking order, bottom first.
 inline std::string stackingText() {
     std::string out;
@@ -114,7 +119,7 @@ protected:
         x11::activateFromTaskBar(w);
         ASSERT_TRUE(input::waitActive(w))
             << w->metaObject()->className() << " not active; active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            << activeWindowName();
     }
     void openEntryDialog() {
         // The user's click on "Добавить" activates the main window first.
@@ -126,7 +131,7 @@ protected:
                    input::focus() == zapros->form()->zstring;
         })) << "entry dialog " << (zapros->isVisible() ? "shown" : "not shown") << ", framed " << framed(zapros)
             << "; active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            << activeWindowName();
     }
     // A menu key pressed in the active window, wherever its focus is.
     // Through the server, as the user types it: the manager sees the user's
