@@ -37,6 +37,16 @@ public:
     using EStreamError::EStreamError;
 };
 
+/// A failed save that could not put the file's old content back either:
+/// "Cannot write file %s", then that the file is damaged and where its old
+/// content is (the backup, which stays).
+class EFDamagedError : public EFWriteError {
+public:
+    EFDamagedError(const std::string& path, const std::string& backup)
+        : EFWriteError("Cannot write file " + path + ". Файл повреждён; его прежнее содержимое сохранено в " +
+                       backup) {}
+};
+
 /// "Invalid level (%d) for item "%s""
 class ETreeViewError : public std::runtime_error {
 public:

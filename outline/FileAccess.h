@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 /// An existing regular file opened for reading and held until destruction.
 class ExclusiveInputFile {
@@ -46,17 +47,30 @@ private:
 /// link, an owner or attribute the saver cannot give or take away, a
 /// writable file in a folder the saver may not create files in) the content
 /// is written into the existing file instead, after its old content has
-/// been copied to a backup and flushed: beside the file as
-/// "<name>.taldrin-backup-<inode>", or where its folder takes no new file,
-/// in the user's private folder (FileAccessPosixBackup.h on POSIX). A
-/// failed write or flush puts the whole old content back from it; a crash
-/// leaves it, and the next save of the file that succeeds removes it.
+/// been copied to a backup and flushed: beside the file, or where its folder
+/// takes no new file, in the user's private folder (FileAccessPosixBackup.h
+/// on POSIX). On Windows the file replaced is kept under a backup name until
+/// the new one has taken its place. A failed write or flush puts the whole
+/// old content back; a save that ends, well or not, removes the backup it
+/// made itself and no other; a crash leaves it, for
+/// interruptedSaveBackups() to find.
 /// Throws EFCreateError "Cannot create file %s" (a missing folder, an invalid
 /// name, a folder or other non-regular file in the way, no right to write, a
 /// read-only file, a file another Taldrin holds, no room for a backup) before
 /// anything is written, and EFWriteError "Cannot write file %s" when writing
 /// fails, also past the file size limit (which never ends the program);
-/// either way the old file is as it was. A temporary file that a killed save
-/// leaves behind is named after the file it belongs to, and the next save of
-/// that file removes it; a file merely named like one stays.
+/// either way the old file is as it was. Should putting the old content back
+/// fail too, EFDamagedError says so and names the backup, which stays.
+/// A temporary file that a killed save leaves behind is named after the file
+/// it belongs to, and the next save of that file removes it; a file merely
+/// named like one, or another file's temporary, stays.
 void saveFileSafely(const std::filesystem::path& path, const std::function<void(ByteSink&)>& produce);
+
+/// The backups that saves of the file at `path` (a link followed) left
+/// behind when they were cut short by a crash, a kill or a power cut: while
+/// one exists, the file may be incomplete and the backup holds its content
+/// from before that save. The earliest backup comes first (its content is
+/// the last one known to be whole). Found beside the file and in the private
+/// folder; a backup another save holds right now is not counted. Empty when
+/// there is none, also when the file or its folder cannot be read.
+std::vector<std::filesystem::path> interruptedSaveBackups(const std::filesystem::path& path);
