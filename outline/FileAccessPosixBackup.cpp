@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <pwd.h>
@@ -19,41 +18,11 @@ namespace posixfile {
 namespace {
 
 constexpr std::string_view kMarker = ".taldrin-backup-";
-// Room for the marker, an inode of 20 digits, "-" and an attempt.
-constexpr std::size_t kMarkRoom = kMarker.size() + 20 + 4;
+constexpr std::string_view kCut = "cut-";
+// Room for the marker, the cut mark, a device and an inode of 20 digits
+// each, two "-" and an attempt.
+constexpr std::size_t kMarkRoom = kMarker.size() + kCut.size() + 20 + 1 + 20 + 4;
 constexpr std::size_t kChunk = 1 << 20;
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// The whole path of the file, "/" given as "%": the name of its backup in
-// the private folder, where backups of files from many folders meet.
-std::string pathAsName(const fs::path& path)
-{
-    std::error_code error;
-    std::string name = fs::absolute(path, error).lexically_normal().string();
-    std::replace(name.begin(), name.end(), '/', '%');
-    return name;
-}
-
-std::string backupName(const std::string& part, ino_t inode, int attempt)
-{
-    std::string name = part + std::string(kMarker) + std::to_string(inode);
-    return attempt > 0 ? name + "-" + std::to_string(attempt) : name;
-}
-
-// The inode a backup's name carries, with the part before the marker.
-std::optional<std::uint64_t> inodeInName(std::string_view name, std::string_view& part)
-{
-    const std::size_t marker = name.rfind(kMarker);
-    if (marker == std::string_view::npos || marker == 0)
-        return std::nullopt;
-    part = name.substr(0, marker);
-    std::string_view rest = name.substr(marker + kMarker.size());
-    const std::size_t dash = rest.find('-');
-    if (dash != std::string_view::npos && !decimal(rest.substr(dash + 1)))
-        return std::nullopt;
-    return decimal(rest.substr(0, dash));
-}
 
 bool copyAll(int from, int to, off_t size)
 {
@@ -77,32 +46,46 @@ bool copyAll(int from, int to, off_t size)
     return true;
 }
 
-void removeLeftoversIn(int folder, ino_t inode, const std::function<bool(std::string_view)>& belongs)
+}  // namespace
+
+std::string backupName(std::string_view part, bool cut, dev_t device, ino_t inode, int attempt)
 {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        std::string_view part;
-        const std::optional<std::uint64_t> owner = inodeInName(entry->d_name, part);
-        if (!owner || *owner != inode || !belongs(part))
-            continue;
-        Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held {}, byName {};
-        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || !lockExclusively(file.get()) ||
-            ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
-            continue;
-        ::unlinkat(folder, entry->d_name, 0);
-    }
-    ::closedir(entries);
+    std::string name = std::string(part) + std::string(kMarker) + (cut ? std::string(kCut) : std::string()) +
+                       std::to_string(device) + "-" + std::to_string(inode);
+    return attempt > 0 ? name + "-" + std::to_string(attempt) : name;
 }
 
-fs::path privateBackupPath()
+std::optional<BackupName> readBackupName(std::string_view name)
+{
+    const std::size_t marker = name.rfind(kMarker);
+    if (marker == std::string_view::npos || marker == 0)
+        return std::nullopt;
+    BackupName read;
+    read.part = name.substr(0, marker);
+    std::string_view numbers = name.substr(marker + kMarker.size());
+    read.cut = numbers.starts_with(kCut);
+    if (read.cut)
+        numbers.remove_prefix(kCut.size());
+    std::optional<std::uint64_t> fields[3];
+    int count = 0;
+    for (; count < 3 && !numbers.empty(); ++count) {
+        const std::size_t dash = numbers.find('-');
+        fields[count] = decimal(numbers.substr(0, dash));
+        if (!fields[count])
+            return std::nullopt;
+        numbers = dash == std::string_view::npos ? std::string_view() : numbers.substr(dash + 1);
+        if (dash != std::string_view::npos && numbers.empty())
+            return std::nullopt;  // a name ending in "-"
+    }
+    if (count < 2 || !numbers.empty() || (count == 3 && *fields[2] == 0))
+        return std::nullopt;
+    read.device = *fields[0];
+    read.inode = *fields[1];
+    read.attempt = count == 3 ? *fields[2] : 0;
+    return read;
+}
+
+std::filesystem::path privateBackupPath()
 {
     fs::path base;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
@@ -115,8 +98,6 @@ fs::path privateBackupPath()
         return {};
     return base / "taldrin" / "backups";
 }
-
-}  // namespace
 
 Descriptor privateBackupFolder(bool create)
 {
@@ -134,7 +115,7 @@ Descriptor privateBackupFolder(bool create)
     struct stat info {};
     if (!folder || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid())
         return Descriptor();
-    if ((info.st_mode & 077) != 0 && ::fchmod(folder.get(), 0700) != 0)
+    if ((info.st_mode & 077) != 0 && create && ::fchmod(folder.get(), 0700) != 0)
         return Descriptor();
     return folder;
 }
@@ -142,19 +123,21 @@ Descriptor privateBackupFolder(bool create)
 Backup::Backup(int folder, const std::string& target, const fs::path& path, int fd, const struct stat& info)
     : size_(info.st_size)
 {
-    if (makeIn(folder, target, [&](std::size_t room) { return keepStart(target, room); }, fd, info))
+    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (makeIn(folder, folderPath, target, [&](std::size_t room) { return keepStart(target, room); }, fd, info))
         return;
     privateFolder_ = privateBackupFolder(true);
     if (privateFolder_) {
         const std::string name = pathAsName(path);
-        makeIn(privateFolder_.get(), name, [&](std::size_t room) { return keepEnd(name, room); }, fd, info);
+        makeIn(privateFolder_.get(), privateBackupPath(), name,
+               [&](std::size_t room) { return keepPathNameEnd(name, room); }, fd, info);
     }
 }
 
-bool Backup::makeIn(int folder, const std::string& target, const std::function<std::string(std::size_t)>& cut, int fd,
-                    const struct stat& info)
+bool Backup::makeIn(int folder, const fs::path& folderPath, const std::string& part,
+                    const std::function<std::string(std::size_t)>& cut, int fd, const struct stat& info)
 {
-    TemporaryFile copy(folder, target, 0600);
+    TemporaryFile copy(folder, part, 0600);
     if (!copy.created())
         return false;
     // A folder's default access list would be inherited by the copy.
@@ -167,17 +150,19 @@ bool Backup::makeIn(int folder, const std::string& target, const std::function<s
     const std::size_t longest = longestName(folder);
     std::size_t room = longest > kMarkRoom ? longest - kMarkRoom : 1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = backupName(cut(room), info.st_ino, attempt);
+        const std::string kept = cut(room);
+        std::string name = backupName(kept, kept.size() < part.size(), info.st_dev, info.st_ino, attempt);
         if (copy.keepAs(name)) {
-            file_.reset(::dup(copy.fd()));
+            file_.reset(::dup(copy.fd()));  // the copy's lock stays with it
             folder_ = folder;
+            path_ = folderPath / name;
             name_ = std::move(name);
             ::fsync(folder);  // the name outlasts a power cut before the file is overwritten
             return made();
         }
         if (errno == ENAMETOOLONG && room > 1)
             room /= 2;
-        else if (errno != EEXIST)  // an earlier backup of the file stays until a save succeeds
+        else if (errno != EEXIST)  // a backup an earlier save left stays
             return false;
     }
     return false;
@@ -193,17 +178,6 @@ void Backup::remove()
     if (!name_.empty())
         ::unlinkat(folder_, name_.c_str(), 0);
     name_.clear();
-}
-
-void removeLeftoverBackups(int folder, const std::string& target, const fs::path& path, ino_t inode)
-{
-    removeLeftoversIn(folder, inode, [&](std::string_view part) { return isStartOf(part, target); });
-    if (const Descriptor privateFolder = privateBackupFolder(false)) {
-        const std::string name = pathAsName(path);
-        removeLeftoversIn(privateFolder.get(), inode, [&](std::string_view part) { return isEndOf(part, name); });
-        // A copy killed before it was named, where the system names files only at once.
-        removeLeftoverTemporaries(privateFolder.get(), name);
-    }
 }
 
 }  // namespace posixfile

@@ -24,9 +24,11 @@ void writeInPlace(int folder, const std::string& name, const std::filesystem::pa
     } catch (...) {
         // After a failed flush nothing tells which of the written bytes
         // reached the disk: the whole old content goes back. Should that
-        // fail too, the backup stays, the one whole copy.
-        if (backup.restoreInto(fd))
-            backup.remove();
+        // fail too, the backup stays, the one whole copy, and the user is
+        // told where it is.
+        if (!backup.restoreInto(fd))
+            throw EFDamagedError(path.string(), backup.path().string());
+        backup.remove();
         throw;
     }
     backup.remove();

@@ -21,8 +21,9 @@ namespace posixfile {
 /// a failed write or flush puts the whole of it back, and the backup goes
 /// once the file holds either content, flushed. Throws EFCreateError when
 /// no backup can be made (before anything is written) and EFWriteError when
-/// writing fails. An exception from `produce` passes on, also after the old
-/// content is back.
+/// writing fails. An exception from `produce` passes on once the old content
+/// is back. When it cannot be put back, EFDamagedError names the backup,
+/// which stays.
 void writeInPlace(int folder, const std::string& name, const std::filesystem::path& target, int fd,
                   const struct stat& info, const std::filesystem::path& path,
                   const std::function<void(ByteSink&)>& produce);

@@ -2,12 +2,22 @@
 
 #include <unistd.h>
 
+namespace fs = std::filesystem;
+
 namespace posixfile {
 
 namespace {
 
 // A byte that continues a UTF-8 character: no name may be cut before it.
 bool continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Whether a name made by pathAsName may begin at `at`: not inside a
+// character, nor inside a "%xx" (every "%" in such a name begins one).
+bool pathNameMayStartAt(std::string_view name, std::size_t at)
+{
+    return at >= name.size() ||
+           (!continues(name[at]) && (at < 1 || name[at - 1] != '%') && (at < 2 || name[at - 2] != '%'));
+}
 
 }  // namespace
 
@@ -26,37 +36,70 @@ std::string keepStart(std::string_view name, std::size_t bytes)
     return std::string(name.substr(0, bytes));
 }
 
-std::string keepEnd(std::string_view name, std::size_t bytes)
-{
-    if (name.size() <= bytes)
-        return std::string(name);
-    std::size_t from = name.size() - bytes;
-    while (from < name.size() && continues(name[from]))
-        ++from;
-    return std::string(name.substr(from));
-}
-
 bool isStartOf(std::string_view part, std::string_view whole)
 {
     return !part.empty() && whole.starts_with(part) && (part.size() == whole.size() || !continues(whole[part.size()]));
 }
 
-bool isEndOf(std::string_view part, std::string_view whole)
+std::string pathAsName(const fs::path& path)
 {
-    return !part.empty() && whole.ends_with(part) && !continues(part.front());
+    std::error_code error;
+    const std::string whole = fs::absolute(path, error).lexically_normal().string();
+    std::string name;
+    name.reserve(whole.size() + whole.size() / 4);
+    for (const char c : whole) {
+        if (c == '%')
+            name += "%25";
+        else if (c == '/')
+            name += "%2F";
+        else
+            name += c;
+    }
+    return name;
+}
+
+std::string keepPathNameEnd(std::string_view name, std::size_t bytes)
+{
+    if (name.size() <= bytes)
+        return std::string(name);
+    std::size_t from = name.size() - bytes;
+    while (!pathNameMayStartAt(name, from))
+        ++from;
+    return std::string(name.substr(from));
+}
+
+bool isPathNameEndOf(std::string_view part, std::string_view whole)
+{
+    return !part.empty() && whole.ends_with(part) && pathNameMayStartAt(whole, whole.size() - part.size());
 }
 
 std::optional<std::uint64_t> decimal(std::string_view digits)
 {
-    if (digits.empty() || digits.size() > 19)
+    // Written without leading zeros, so that no two spellings mean one number.
+    if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits.front() == '0'))
         return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : digits) {
-        if (c < '0' || c > '9')
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10)
             return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        value = value * 10 + digit;
     }
     return value;
+}
+
+fs::path followLinks(fs::path path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
 }
 
 }  // namespace posixfile

@@ -1,9 +1,11 @@
 #pragma once
-// The names of the files a save makes beside the one it saves: how long they
-// may be, and how a name is cut to fit without splitting a character.
-// Internal to the file access code.
+// The names of the files a save makes beside the one it saves or in the
+// private folder: how long they may be, how a name is cut to fit without
+// splitting a character, and how a whole path becomes one name. Internal to
+// the file access code.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,15 +17,26 @@ std::size_t longestName(int folder);
 
 /// The first `bytes` bytes of `name` at most, cut before a whole UTF-8 character.
 std::string keepStart(std::string_view name, std::size_t bytes);
-/// The last `bytes` bytes of `name` at most, cut before a whole UTF-8 character.
-std::string keepEnd(std::string_view name, std::size_t bytes);
-
-/// Whether `part` is a non-empty start (or end) of `whole` that keepStart
-/// (or keepEnd) could have cut.
+/// Whether `part` is a non-empty start of `whole` that keepStart could have cut.
 bool isStartOf(std::string_view part, std::string_view whole);
-bool isEndOf(std::string_view part, std::string_view whole);
+
+/// The file's whole path (made absolute) as one file name, for the folder
+/// where files of many folders meet: "%" is written "%25" and "/" "%2F", so
+/// that no name stands for two paths.
+std::string pathAsName(const std::filesystem::path& path);
+/// The last `bytes` bytes at most of a name made by pathAsName, cut before a
+/// whole character and never inside a "%xx".
+std::string keepPathNameEnd(std::string_view name, std::size_t bytes);
+/// Whether `part` is a non-empty end of `whole` that keepPathNameEnd could
+/// have cut.
+bool isPathNameEndOf(std::string_view part, std::string_view whole);
 
 /// The number that `digits` spells in decimal; none for anything else.
 std::optional<std::uint64_t> decimal(std::string_view digits);
+
+/// The path with symbolic links at its end followed, so that a save replaces
+/// the file a link leads to and keeps the link. Too long a chain is left for
+/// the system calls to refuse.
+std::filesystem::path followLinks(std::filesystem::path path);
 
 }  // namespace posixfile

@@ -5,6 +5,7 @@
 #include "outline/FileAccessPosixCommon.h"
 #include "outline/FileAccessPosixIdentity.h"
 #include "outline/FileAccessPosixInPlace.h"
+#include "outline/FileAccessPosixNames.h"
 #include "outline/FileAccessPosixSizeSignal.h"
 #include "outline/FileAccessPosixTemporary.h"
 
@@ -24,23 +25,6 @@ using posixfile::cannotWrite;
 using posixfile::Descriptor;
 using posixfile::lockExclusively;
 
-// Follows symbolic links at the end of the path, so a save replaces the file
-// a link leads to and keeps the link. Too long a chain is left for the
-// system calls to refuse.
-fs::path followLinks(fs::path path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error)))
-            return path;
-        const fs::path target = fs::read_symlink(path, error);
-        if (error)
-            return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path;
-}
-
 }  // namespace
 
 void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
@@ -48,7 +32,7 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     const posixfile::FileSizeSignalBlock fileSizeSignal;
     if (posixfile::hasNul(path))
         cannotCreate(path);
-    const fs::path target = followLinks(path);
+    const fs::path target = posixfile::followLinks(path);
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         cannotCreate(path);
@@ -126,7 +110,6 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     }
     // The file now at the name is ours and locked: no other save of it can
     // be under way, and any temporary of it that nobody holds is a leftover.
+    // Backups a crash left stay: they may hold the only whole old content.
     posixfile::removeLeftoverTemporaries(folder.get(), name);
-    if (exists)
-        posixfile::removeLeftoverBackups(folder.get(), name, target, old.st_ino);
 }

@@ -14,10 +14,11 @@ namespace posixfile {
 namespace {
 
 constexpr std::string_view kMarker = ".taldrin-";
+constexpr std::string_view kCut = "cut-";
 constexpr std::string_view kSuffix = ".tmp";
-// Room for the dot, the marker, an inode of 20 digits, "-" and an attempt,
-// and the suffix.
-constexpr std::size_t kMarkRoom = 1 + kMarker.size() + 20 + 4 + kSuffix.size();
+// Room for the dot, the marker, the cut mark, a device and an inode of 20
+// digits each with their "-", "-" and an attempt, and the suffix.
+constexpr std::size_t kMarkRoom = 1 + kMarker.size() + kCut.size() + 20 + 1 + 20 + 4 + kSuffix.size();
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -32,19 +33,41 @@ std::size_t roomForTarget(std::size_t longest, int shorterTry)
     return std::max<std::size_t>(room >> shorterTry, 1);
 }
 
-// The inode a name of the temporaries of `target` carries, if it is one.
-std::optional<std::uint64_t> inodeInName(std::string_view name, const std::string& target)
+// What the name of a temporary of this program says: the file it belongs
+// to (whole, or cut short), and the temporary's own device and inode.
+struct TemporaryMark {
+    std::string_view part;
+    bool cut = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+std::optional<TemporaryMark> readTemporaryName(std::string_view name)
 {
+    if (!name.starts_with('.') || !name.ends_with(kSuffix))
+        return std::nullopt;
+    name.remove_suffix(kSuffix.size());
     const std::size_t marker = name.rfind(kMarker);
-    if (!name.starts_with('.') || marker == std::string_view::npos || !name.ends_with(kSuffix) ||
-        !isStartOf(name.substr(1, marker - 1), target))
+    if (marker == std::string_view::npos || marker < 2)
         return std::nullopt;
+    TemporaryMark mark;
+    mark.part = name.substr(1, marker - 1);
     std::string_view rest = name.substr(marker + kMarker.size());
-    rest.remove_suffix(kSuffix.size());
+    mark.cut = rest.starts_with(kCut);
+    if (mark.cut)
+        rest.remove_prefix(kCut.size());
     const std::size_t dash = rest.find('-');
-    if (dash != std::string_view::npos && !decimal(rest.substr(dash + 1)))
+    if (dash == std::string_view::npos)
         return std::nullopt;
-    return decimal(rest.substr(0, dash));
+    const std::optional<std::uint64_t> device = decimal(rest.substr(0, dash));
+    rest.remove_prefix(dash + 1);
+    const std::size_t attemptDash = rest.find('-');
+    const std::optional<std::uint64_t> inode = decimal(rest.substr(0, attemptDash));
+    if (!device || !inode || (attemptDash != std::string_view::npos && !decimal(rest.substr(attemptDash + 1))))
+        return std::nullopt;
+    mark.device = *device;
+    mark.inode = *inode;
+    return mark;
 }
 
 // A name no clean-up takes for a temporary, for the moment between creating
@@ -58,9 +81,11 @@ std::string freshName(const std::string& target, std::size_t room)
 
 }  // namespace
 
-std::string temporaryName(const std::string& target, ino_t inode, std::size_t room, int attempt)
+std::string temporaryName(const std::string& target, const struct stat& own, std::size_t room, int attempt)
 {
-    std::string name = "." + keepStart(target, room) + std::string(kMarker) + std::to_string(inode);
+    const std::string part = keepStart(target, room);
+    std::string name = "." + part + std::string(kMarker) + (part.size() < target.size() ? std::string(kCut) : "") +
+                       std::to_string(own.st_dev) + "-" + std::to_string(own.st_ino);
     if (attempt > 0)
         name += "-" + std::to_string(attempt);
     return name + std::string(kSuffix);
@@ -130,7 +155,7 @@ void TemporaryFile::createNamed(mode_t mode)
         }
         fd_.reset(fd.release());
         for (int taken = 0; taken < 100; ++taken) {
-            const std::string marked = temporaryName(target_, own.st_ino, roomForTarget(longest, shorterTry), taken);
+            const std::string marked = temporaryName(target_, own, roomForTarget(longest, shorterTry), taken);
             if (::renameat2(folder_, name_.c_str(), folder_, marked.c_str(), RENAME_NOREPLACE) == 0) {
                 name_ = marked;
                 return;
@@ -157,7 +182,7 @@ bool TemporaryFile::giveName()
         return false;
     const std::size_t longest = longestName(folder_);
     for (int attempt = 0, shorterTry = 0; attempt < 100; ++attempt) {
-        std::string name = temporaryName(target_, own.st_ino, roomForTarget(longest, shorterTry), attempt);
+        std::string name = temporaryName(target_, own, roomForTarget(longest, shorterTry), attempt);
         if (link(name)) {
             name_ = std::move(name);
             return true;
@@ -209,18 +234,19 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
         return;
     }
     while (const dirent* entry = ::readdir(entries)) {
-        const std::optional<std::uint64_t> inode = inodeInName(entry->d_name, target);
-        if (!inode)
+        // A cut name could be another file's: only whole ones are taken.
+        const std::optional<TemporaryMark> mark = readTemporaryName(entry->d_name);
+        if (!mark || mark->cut || mark->part != target)
             continue;
         Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {}, byName {};
-        // Only a file whose name carries its own inode is this program's. A
-        // live save holds its temporary's lock from creation to the end;
-        // only the lock of a dead one can be taken. The file removed is the
-        // one locked: its name must still lead to it.
-        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_ino != *inode ||
-            !lockExclusively(file.get()) || ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !sameFile(held, byName))
+        // Only a file whose name carries its own device and inode is this
+        // program's. A live save holds its temporary's lock from creation to
+        // the end; only the lock of a dead one can be taken. The file removed
+        // is the one locked: its name must still lead to it.
+        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_dev != mark->device ||
+            held.st_ino != mark->inode || !lockExclusively(file.get()) ||
+            ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
             continue;
         ::unlinkat(folder, entry->d_name, 0);
     }

@@ -6,17 +6,19 @@
 #include "outline/FileAccessPosixCommon.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace posixfile {
 
-/// The name a temporary with inode `inode` gets for the file `target`: a
-/// dot, the target's name (cut short by whole characters to `room` bytes),
-/// ".taldrin-", the inode and ".tmp", as in ".a.rep.taldrin-1234.tmp".
-/// Whoever finds one left behind can tell which file it belongs to; the
-/// inode in the name marks it as one this program made. `attempt` > 0 is
-/// added should the name be taken.
-std::string temporaryName(const std::string& target, ino_t inode, std::size_t room, int attempt = 0);
+/// The name a temporary with status `own` gets for the file `target`: a
+/// dot, the target's name, ".taldrin-", its own device and inode and ".tmp",
+/// as in ".a.rep.taldrin-2049-1234.tmp". A target's name too long to fit is
+/// cut short by whole characters to `room` bytes and marked so
+/// (".taldrin-cut-"). Whoever finds one left behind can tell which file it
+/// belongs to; the device and inode in the name mark it as one this program
+/// made. `attempt` > 0 is added should the name be taken.
+std::string temporaryName(const std::string& target, const struct stat& own, std::size_t room, int attempt = 0);
 
 /// A new file in `folder`, locked as soon as it exists. It has no name until
 /// it is given one when the system can name an unnamed file later, so that
@@ -58,7 +60,9 @@ private:
 /// Removes the temporaries of `target` in `folder` that no live save holds.
 /// Call only while holding the lock of the file at `target`, so that no
 /// other save of that file can be under way. A file merely named like one
-/// stays: only the inode in the name tells this program's own.
+/// stays (only the device and inode in the name tell this program's own),
+/// and so do temporaries whose name was cut short, which could be another
+/// file's.
 void removeLeftoverTemporaries(int folder, const std::string& target);
 
 }  // namespace posixfile

@@ -1,8 +1,8 @@
 // A save writing into the file itself (taken here for a file with a second
 // hard link) is killed: the old content is whole in the file's backup,
-// beside it or in the private folder, and the next save that succeeds
-// removes the backup. Random kills during large saves on both roads leave
-// the old file, the new one, or the old content in the backup.
+// beside it or in the private folder, where the next open finds it; later
+// saves keep it. Random kills during large saves on both roads leave the old
+// file, the new one, or the old content in a backup that the open reports.
 
 #include "outline/FileAccess.h"
 #include "tests/outline/ChildConditions.h"
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -28,11 +29,12 @@ namespace {
 const std::string kOldBytes = "old content\r\n\tthat a killed save must keep\r\n";
 const std::string kNewBlock(4096, 'n');
 
-ino_t inodeOf(const fs::path& path)
+// "<part>.taldrin-backup-<device>-<inode>" of the file at `path`.
+std::string backupNameOf(const std::string& part, const fs::path& path)
 {
     struct stat info {};
     ::stat(path.c_str(), &info);
-    return info.st_ino;
+    return part + ".taldrin-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
 }
 
 // Saves `file` in a child that is killed halfway through writing, after
@@ -86,17 +88,19 @@ using InPlaceSaveKilled = TestFolder;
 
 }  // namespace
 
-TEST_F(InPlaceSaveKilled, LeavesTheOldContentInABackupBesideTheFileUntilASaveSucceeds)
+TEST_F(InPlaceSaveKilled, LeavesTheOldContentInABackupBesideTheFileThatOpeningFindsAndSavingKeeps)
 {
     const bool folderAccessList = giveFolderADefaultAccessList(dir);
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
+    writeFile(dir / "other.rep", kOldBytes);
     ::chmod(file.c_str(), 0640);
     fs::create_hard_link(file, dir / "b.rep");
-    const std::string backup = "a.rep.taldrin-backup-" + std::to_string(inodeOf(file));
+    const std::string backup = backupNameOf("a.rep", file);
+    EXPECT_EQ(interruptedSaveBackups(file), std::vector<fs::path>{});
 
     ASSERT_EQ(killedSave(file).signal, SIGKILL);
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep", backup}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep", "other.rep", backup}));
     EXPECT_EQ(readFile(dir / backup), kOldBytes);
     struct stat info {};
     ::stat((dir / backup).c_str(), &info);
@@ -104,16 +108,22 @@ TEST_F(InPlaceSaveKilled, LeavesTheOldContentInABackupBesideTheFileUntilASaveSuc
     if (folderAccessList) {
         EXPECT_FALSE(hasAccessList(dir / backup)) << "the folder's default access list stays off the backup";
     }
+    // Found under either name of the file, and for no other file.
+    EXPECT_EQ(interruptedSaveBackups(file), std::vector<fs::path>{dir / backup});
+    EXPECT_EQ(interruptedSaveBackups(dir / "b.rep"), std::vector<fs::path>{dir / backup});
+    EXPECT_EQ(interruptedSaveBackups(dir / "other.rep"), std::vector<fs::path>{});
 
-    // A second killed save keeps the first backup, the one whole old content.
+    // A second killed save keeps the first backup, the one whole old content,
+    // and adds its own; the earliest comes first.
     ASSERT_EQ(killedSave(file).signal, SIGKILL);
     EXPECT_EQ(readFile(dir / backup), kOldBytes);
-    EXPECT_EQ(entries().size(), 4u);
-    EXPECT_TRUE(entries().contains(backup + "-1"));
+    EXPECT_EQ(interruptedSaveBackups(file), (std::vector<fs::path>{dir / backup, dir / (backup + "-1")}));
 
+    // A save that succeeds removes only what it made itself.
     save(file, "new\r\n");
     EXPECT_EQ(readFile(dir / "b.rep"), "new\r\n");
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep", "other.rep", backup, backup + "-1"}));
+    EXPECT_EQ(readFile(dir / backup), kOldBytes);
 }
 
 TEST_F(InPlaceSaveKilled, InAFolderWithoutTheRightToCreateFilesLeavesTheBackupInThePrivateFolder)
@@ -121,7 +131,9 @@ TEST_F(InPlaceSaveKilled, InAFolderWithoutTheRightToCreateFilesLeavesTheBackupIn
     // Root may create files in any folder: the save runs as another user.
     const bool switchUser = canSwitchUsers();
     ::chmod(dir.c_str(), 0755);
-    const fs::path folder = dir / "locked";
+    // "%" and "/" in the path: its name in the private folder must still
+    // read one way only.
+    const fs::path folder = dir / "locked%2F";
     const fs::path state = dir / "saver-state";
     fs::create_directory(folder);
     fs::create_directory(state);
@@ -142,27 +154,113 @@ TEST_F(InPlaceSaveKilled, InAFolderWithoutTheRightToCreateFilesLeavesTheBackupIn
         GTEST_SKIP() << outcome.report;
     ASSERT_EQ(outcome.signal, SIGKILL) << outcome.report;
     EXPECT_EQ(entries(folder), std::set<std::string>{"a.rep"});
-    // Named by the file's whole path, "/" as "%".
-    std::string pathName = fs::absolute(file).lexically_normal().string();
-    std::replace(pathName.begin(), pathName.end(), '/', '%');
+    // Named by the file's whole path, "%" as "%25" and "/" as "%2F".
+    std::string pathName;
+    for (const char c : fs::absolute(file).lexically_normal().string())
+        pathName += c == '%' ? std::string("%25") : c == '/' ? std::string("%2F") : std::string(1, c);
+    EXPECT_NE(pathName.find("locked%252F%2Fa.rep"), std::string::npos) << pathName;
     const fs::path backups = state / "taldrin" / "backups";
-    const std::string backup = pathName + ".taldrin-backup-" + std::to_string(inodeOf(file));
+    const std::string backup = backupNameOf(pathName, file);
     EXPECT_EQ(entries(backups), std::set<std::string>{backup});
     EXPECT_EQ(readFile(backups / backup), kOldBytes);
     struct stat info {};
     ::stat(backups.c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 
+    // The user opening the file learns of it; saving keeps it.
     const ChildOutcome next = runInChild([&] {
         const std::string refusal = prepare();
         if (!refusal.empty())
             return refusal;
+        if (interruptedSaveBackups(file) != std::vector<fs::path>{backups / backup})
+            return std::string("the backup is not found at open");
         save(file, "new\r\n");
         return std::string("saved");
     });
     EXPECT_EQ(next.report, "saved");
     EXPECT_EQ(readFile(file), "new\r\n");
-    EXPECT_EQ(entries(backups), std::set<std::string>{});
+    EXPECT_EQ(entries(backups), std::set<std::string>{backup});
+}
+
+TEST_F(InPlaceSaveKilled, LeavesABackupThatIsNeverTakenForAnotherFilesWithTheSameInodeOnAnotherFileSystem)
+{
+    // Two fresh file systems number their files alike: "m%2Fn/a.rep" on one
+    // and "m/n/a.rep" on the other have equal inode numbers, and paths that
+    // a "%" for "/" would name alike.
+    const fs::path first = dir / "m%n", second = dir / "m" / "n";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const fs::path state = dir / "saver-state";
+    fs::create_directory(state);
+    ::chmod(dir.c_str(), 0755);
+    const ChildOutcome outcome = runInChild([&]() -> std::string {
+        if (!canSwitchUsers() || !hideProc())  // hideProc gives the child a mount namespace of its own
+            return kUnsupported + "cannot mount file systems";
+        for (const fs::path& folder : {first, second}) {
+            if (::mount("none", folder.c_str(), "tmpfs", 0, "mode=0755") != 0)
+                return kUnsupported + "cannot mount a tmpfs";
+            writeFile(folder / "a.rep", kOldBytes);
+            (void)!::chown((folder / "a.rep").c_str(), kSaver, kSaverGroup);
+            ::chmod(folder.c_str(), 0555);  // the backups go to the private folder
+        }
+        (void)!::chown(state.c_str(), kSaver, kSaverGroup);
+        struct stat one {}, two {};
+        ::stat((first / "a.rep").c_str(), &one);
+        ::stat((second / "a.rep").c_str(), &two);
+        if (one.st_ino != two.st_ino || one.st_dev == two.st_dev)
+            return kUnsupported + "the two file systems numbered their files differently";
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        if (!becomeUser(kSaver, kSaverGroup))
+            return kUnsupported + "cannot switch users";
+        // Kill a save of the first file, then save the second one.
+        if (killedSave(first / "a.rep").signal != SIGKILL)
+            return "the save was not killed";
+        const std::vector<fs::path> found = interruptedSaveBackups(first / "a.rep");
+        if (found.size() != 1 || readFile(found.front()) != kOldBytes)
+            return "the first file's backup is not found";
+        if (!interruptedSaveBackups(second / "a.rep").empty())
+            return "the first file's backup is taken for the second's";
+        save(second / "a.rep", "new\r\n");
+        if (interruptedSaveBackups(first / "a.rep") != found || readFile(found.front()) != kOldBytes)
+            return "saving the second file removed the first one's backup";
+        return "kept apart";
+    });
+    if (outcome.report.starts_with(kUnsupported))
+        GTEST_SKIP() << outcome.report;
+    EXPECT_EQ(outcome.report, "kept apart");
+}
+
+TEST_F(InPlaceSaveKilled, WhileASaveIsUnderWayItsBackupIsNotTakenForALeftover)
+{
+    const fs::path file = dir / "a.rep";
+    writeFile(file, kOldBytes);
+    fs::create_hard_link(file, dir / "b.rep");
+    int started[2], finish[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        ::close(started[0]);
+        ::close(finish[1]);
+        saveFileSafely(file, [&](ByteSink& out) {
+            out.write("new\r\n");
+            (void)!::write(started[1], "s", 1);
+            char go;
+            (void)!::read(finish[0], &go, 1);
+        });
+        ::_exit(0);
+    }
+    ::close(started[1]);
+    ::close(finish[0]);
+    char ignored;
+    ASSERT_EQ(::read(started[0], &ignored, 1), 1);
+    EXPECT_EQ(entries().size(), 3u) << "the live save has its backup";
+    EXPECT_EQ(interruptedSaveBackups(file), std::vector<fs::path>{});
+    ::close(finish[1]);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_EQ(readFile(file), "new\r\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep"}));
 }
 
 namespace {
@@ -200,7 +298,7 @@ class LongName : public TestFolder, public ::testing::WithParamInterface<std::si
 
 }  // namespace
 
-TEST_P(LongName, GetsTemporariesAndBackupsWithWholeCharactersThatTheNextSaveRemoves)
+TEST_P(LongName, GetsTemporariesAndBackupsWithWholeCharactersThatAreFoundAgain)
 {
     const fs::path file = dir / longName(GetParam());
     writeFile(file, kOldBytes);
@@ -209,18 +307,30 @@ TEST_P(LongName, GetsTemporariesAndBackupsWithWholeCharactersThatTheNextSaveRemo
     fs::create_hard_link(file, dir / "b.rep");
     ASSERT_EQ(killedSave(file).signal, SIGKILL);
     fs::remove(dir / "b.rep");
+    const std::vector<fs::path> backups = interruptedSaveBackups(file);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(readFile(backups.front()), kOldBytes);
     const ChildOutcome replacing = killedSave(file, hidingProc);
     std::set<std::string> left = entries();
     left.erase(file.filename().string());
     ASSERT_EQ(left.size(), replacing.report.starts_with(kUnsupported) ? 1u : 2u);
+    std::set<std::string> temporaries;
     for (const std::string& name : left) {
         EXPECT_LE(name.size(), 255u) << name;
         EXPECT_TRUE(validUtf8(name)) << name;
-        EXPECT_TRUE(name.find("taldrin-backup-") != std::string::npos || name.find(".taldrin-") != std::string::npos)
-            << name;
+        if (name.find(".taldrin-backup-") == std::string::npos)
+            temporaries.insert(name);
     }
+    // The next save removes the temporary when its name holds the file's
+    // whole name; one cut short could be another file's and stays. The
+    // backup stays for the user.
     save(file, "new\r\n");
-    EXPECT_EQ(entries(), std::set<std::string>{file.filename().string()});
+    std::set<std::string> expected{file.filename().string(), backups.front().filename().string()};
+    for (const std::string& name : temporaries)
+        if (name.find(".taldrin-cut-") != std::string::npos)
+            expected.insert(name);
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(interruptedSaveBackups(file), backups);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongName, ::testing::Values(100, 200, 254, 255),
@@ -290,7 +400,7 @@ std::chrono::nanoseconds saveInChild(const fs::path& file, const std::string& co
 
 }  // namespace
 
-TEST_P(SaveKilledAtRandom, LeavesTheOldFileTheNewOneOrTheOldContentInTheBackup)
+TEST_P(SaveKilledAtRandom, LeavesTheOldFileTheNewOneOrADamagedOneThatOpeningReportsWithTheOldContentWhole)
 {
     const int lines = fromEnvironment("TALDRIN_KILL_LINES", 100'000);
     const int kills = fromEnvironment("TALDRIN_KILLS", 8);
@@ -314,40 +424,41 @@ TEST_P(SaveKilledAtRandom, LeavesTheOldFileTheNewOneOrTheOldContentInTheBackup)
     save(file, oldBytes);
 
     std::mt19937_64 random(std::random_device{}());
-    int oldSeen = 0, newSeen = 0, backupSeen = 0;
+    int oldSeen = 0, newSeen = 0, reportedSeen = 0;
     for (int kill = 0; kill < kills; ++kill) {
         const auto after = std::chrono::nanoseconds(
             std::uniform_int_distribution<std::int64_t>(0, whole.count() * 3 / 2)(random));
         SCOPED_TRACE("killed after " + std::to_string(after.count() / 1000) + " µs of " +
                      std::to_string(whole.count() / 1000));
         saveInChild(file, newBytes, after);
+        // What opening the file shows the user: the backups it reports, then the content.
+        const std::vector<fs::path> reported = interruptedSaveBackups(file);
         const std::string now = readFile(file);
-        auto left = entries(folder);
-        for (const std::string& name : before)
-            left.erase(name);
-        std::string backup;
-        for (const std::string& name : left)
-            if (name.starts_with("a.rep.taldrin-backup-"))
-                backup = name;
-        if (now == oldBytes) {
+        if (!reported.empty()) {
+            ASSERT_EQ(reported.size(), 1u);
+            ASSERT_TRUE(readFile(reported.front()) == oldBytes) << "the reported backup is not the old content";
+            ++reportedSeen;
+        } else if (now == oldBytes) {
             ++oldSeen;
-        } else if (now == newBytes) {
-            ++newSeen;
         } else {
-            ASSERT_FALSE(backup.empty()) << "the file is neither old nor new (" << now.size() << " bytes), and no backup";
-            ASSERT_TRUE(readFile(folder / backup) == oldBytes) << "the backup is not the old content";
-            ++backupSeen;
+            ASSERT_TRUE(now == newBytes) << "the file is neither old nor new (" << now.size()
+                                         << " bytes), and opening it reports no backup";
+            ++newSeen;
         }
         if (!GetParam().inPlace) {
-            EXPECT_TRUE(backup.empty()) << "replacing makes no backup";
+            EXPECT_TRUE(reported.empty()) << "replacing makes no backup";
         }
-        // The next save removes whatever the killed one left.
+        // Saving again keeps the backup; the user removes it once the old
+        // content is back in the file.
         save(file, oldBytes);
+        EXPECT_EQ(interruptedSaveBackups(file), reported);
+        for (const fs::path& backup : reported)
+            fs::remove(backup);
         EXPECT_EQ(entries(folder), before);
     }
     std::cout << GetParam().name << ": " << kills << " kills during saves of " << lines << " lines ("
               << whole.count() / 1'000'000 << " ms each) left the old file " << oldSeen << " times, the new one "
-              << newSeen << " times, the old content in the backup " << backupSeen << " times\n";
+              << newSeen << " times, a backup that opening reports " << reportedSeen << " times\n";
     if (folder != dir)
         fs::remove_all(folder);
 }

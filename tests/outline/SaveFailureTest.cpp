@@ -245,19 +245,15 @@ TEST_F(SaveKilled, HalfwayLeavesTheEarlierFileAndNoTemporary)
 
 namespace {
 
-ino_t inodeOf(const fs::path& path)
-{
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_ino;
-}
-
 // A file in `folder` named as a temporary of `target` that a killed save left.
 std::string leftoverTemporary(const fs::path& folder, const std::string& target)
 {
     const fs::path made = folder / "made";
     writeFile(made, "left");
-    const std::string name = "." + target + ".taldrin-" + std::to_string(inodeOf(made)) + ".tmp";
+    struct stat info {};
+    ::stat(made.c_str(), &info);
+    const std::string name =
+        "." + target + ".taldrin-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".tmp";
     fs::rename(made, folder / name);
     return name;
 }
@@ -274,22 +270,26 @@ TEST_F(SaveKilled, WithoutProcLeavesATemporaryNamedAfterItsFileWhichTheNextSaveR
     ASSERT_EQ(outcome.signal, SIGKILL) << outcome.report;
     EXPECT_EQ(readFile(file), kOldBytes);
     // Without /proc the temporary had a name from the start: the file's
-    // name and its own inode, the mark of this program's temporaries.
+    // name and its own device and inode, the mark of this program's temporaries.
     std::set<std::string> left = entries();
     ASSERT_EQ(left.size(), 2u);
     left.erase("a.rep");
     const std::string leftover = *left.begin();
-    EXPECT_EQ(leftover, ".a.rep.taldrin-" + std::to_string(inodeOf(dir / leftover)) + ".tmp");
+    struct stat own {};
+    ::stat((dir / leftover).c_str(), &own);
+    EXPECT_EQ(leftover, ".a.rep.taldrin-" + std::to_string(own.st_dev) + "-" + std::to_string(own.st_ino) + ".tmp");
 
-    // Another file's leftover, a temporary of a live save, and a user's files
+    // Other files' leftovers (one whose name is the start of this one's, as
+    // a cut name would be), a temporary of a live save, and a user's files
     // that merely look like temporaries stay.
     const std::string othersLeftover = leftoverTemporary(dir, "b.rep");
+    const std::string startsAlike = leftoverTemporary(dir, "a.re");
     const std::string live = leftoverTemporary(dir, "a.rep");
     const std::set<std::string> lookalikes = {".a.rep.taldrin-1-0.tmp", ".a.rep.taldrin-1.tmp", ".a.rep.taldrin-.tmp"};
     for (const std::string& name : lookalikes)
         writeFile(dir / name, "the user's");
     std::set<std::string> staying = lookalikes;
-    staying.insert({"a.rep", othersLeftover, live});
+    staying.insert({"a.rep", othersLeftover, startsAlike, live});
     {
         LockHolder liveSave(dir / live);
         ASSERT_TRUE(liveSave.holding());

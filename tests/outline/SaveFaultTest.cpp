@@ -1,6 +1,7 @@
 // Every write, flush and truncation a save makes fails in turn, once or from
 // then on (as on a dying disk): whatever fails, the file is the old one or
-// the new one, or the old content is whole in the file's backup.
+// the new one, or the message says that the file is damaged and names the
+// backup, which holds the old content whole and stays.
 
 #include "outline/FileAccess.h"
 #include "tests/outline/FaultySystemCalls.h"
@@ -92,20 +93,27 @@ TEST_P(SaveFault, LeavesTheOldFileTheNewOneOrTheOldContentInTheBackup)
         } else if (message == "Cannot create file " + file.string()) {
             EXPECT_EQ(contentOf(file), "old") << "nothing written before the failure";
             EXPECT_EQ(entries(), before);
+        } else if (message == "Cannot write file " + file.string()) {
+            EXPECT_EQ(contentOf(file), "old") << "the old content is put back";
+            EXPECT_EQ(entries(), before) << "and the backup goes";
         } else {
-            ASSERT_EQ(message, "Cannot write file " + file.string());
+            // Putting it back failed too: the message says so and names the
+            // backup beside the file, which holds the old content.
+            ASSERT_TRUE(c.inPlace && c.fromThenOn) << message;
             auto left = entries();
             for (const std::string& name : before)
                 left.erase(name);
-            if (left.empty()) {
-                EXPECT_EQ(contentOf(file), "old") << "the old content is put back";
-            } else {
-                // Putting it back failed too: the backup beside the file holds it.
-                ASSERT_TRUE(c.inPlace && c.fromThenOn);
-                ASSERT_EQ(left.size(), 1u);
-                EXPECT_TRUE(left.begin()->starts_with("a.rep.taldrin-backup-")) << *left.begin();
-                EXPECT_EQ(contentOf(dir / *left.begin()), "old");
-            }
+            ASSERT_EQ(left.size(), 1u);
+            const fs::path backup = dir / *left.begin();
+            EXPECT_EQ(message, "Cannot write file " + file.string() +
+                                   ". Файл повреждён; его прежнее содержимое сохранено в " + backup.string());
+            EXPECT_EQ(contentOf(backup), "old");
+            EXPECT_EQ(interruptedSaveBackups(file), std::vector<fs::path>{backup});
+            // The next save keeps it: only the user may let it go.
+            faults::setPlan({});
+            ASSERT_EQ(messageOf(file, kOld), "saved");
+            EXPECT_EQ(contentOf(backup), "old");
+            fs::remove(backup);
         }
         if (c.inPlace) {
             EXPECT_EQ(contentOf(dir / "b.rep"), contentOf(file)) << "both names keep one file";

@@ -1,0 +1,101 @@
+// Finding the backups that saves cut short left behind, so that the user
+// learns of them before trusting the file.
+
+#include "outline/FileAccess.h"
+
+#include "outline/FileAccessPosixBackup.h"
+#include "outline/FileAccessPosixCommon.h"
+#include "outline/FileAccessPosixNames.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using posixfile::Descriptor;
+
+struct Found {
+    fs::path path;
+    timespec made{};
+    std::uint64_t attempt = 0;
+};
+
+// The backups in `folder` (at `folderPath`) that `belongs` takes for the
+// file's. A backup a live save holds is locked and not counted.
+void collect(int folder, const fs::path& folderPath,
+             const std::function<bool(const posixfile::BackupName&)>& belongs, std::vector<Found>& found)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::optional<posixfile::BackupName> name = posixfile::readBackupName(entry->d_name);
+        if (!name || !belongs(*name))
+            continue;
+        Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            !posixfile::lockExclusively(file.get()))
+            continue;
+        found.push_back({folderPath / entry->d_name, info.st_mtim, name->attempt});
+    }
+    ::closedir(entries);
+}
+
+}  // namespace
+
+std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
+{
+    if (posixfile::hasNul(path))
+        return {};
+    const fs::path target = posixfile::followLinks(path);
+    struct stat file {};
+    if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return {};
+    const std::string name = target.filename().string();
+    const fs::path folderPath = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::vector<Found> found;
+
+    // A backup is taken for the file's when its name holds the file's name
+    // (or path), or the file's inode: so a backup made before the file was
+    // last replaced is found, and so is one made under another of the
+    // file's names (a hard link). A name cut short could also be another
+    // file's with the same start; telling the user of a backup too many is
+    // the lesser harm.
+    // Beside the file, the backup is on the file's own file system. The
+    // device number is not compared there, since some file systems number
+    // their devices anew at each mount.
+    if (const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
+        collect(folder.get(), folderPath, [&](const posixfile::BackupName& backup) {
+            return backup.inode == file.st_ino ||
+                   (backup.cut ? posixfile::isStartOf(backup.part, name) : backup.part == name);
+        }, found);
+    }
+    // In the private folder backups of files of every file system meet: the
+    // device must match as well.
+    if (const Descriptor privateFolder = posixfile::privateBackupFolder(false)) {
+        const std::string pathName = posixfile::pathAsName(target);
+        collect(privateFolder.get(), posixfile::privateBackupPath(), [&](const posixfile::BackupName& backup) {
+            return (backup.inode == file.st_ino && backup.device == file.st_dev) ||
+                   (backup.cut ? posixfile::isPathNameEndOf(backup.part, pathName) : backup.part == pathName);
+        }, found);
+    }
+
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.made.tv_sec, a.made.tv_nsec, a.attempt) < std::tie(b.made.tv_sec, b.made.tv_nsec, b.attempt);
+    });
+    std::vector<fs::path> paths;
+    for (Found& backup : found)
+        paths.push_back(std::move(backup.path));
+    return paths;
+}
