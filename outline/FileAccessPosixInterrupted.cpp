@@ -25,10 +25,17 @@ struct Found {
     std::uint64_t attempt = 0;
 };
 
+bool notLater(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+}
+
 // The backups in `folder` (at `folderPath`) that `belongs` takes for the
-// file's. A backup a live save holds is locked and not counted.
+// file's, given the name and the time the backup was written. A backup a
+// live save holds is locked and not counted.
 void collect(int folder, const fs::path& folderPath,
-             const std::function<bool(const posixfile::BackupName&)>& belongs, std::vector<Found>& found)
+             const std::function<bool(const posixfile::BackupName&, const timespec&)>& belongs,
+             std::vector<Found>& found)
 {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
@@ -40,11 +47,11 @@ void collect(int folder, const fs::path& folderPath,
     }
     while (const dirent* entry = ::readdir(entries)) {
         const std::optional<posixfile::BackupName> name = posixfile::readBackupName(entry->d_name);
-        if (!name || !belongs(*name))
+        if (!name)
             continue;
         Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
-        if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !belongs(*name, info.st_mtim) ||
             !posixfile::lockExclusively(file.get()))
             continue;
         found.push_back({folderPath / entry->d_name, info.st_mtim, name->attempt});
@@ -64,6 +71,17 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
         return {};
     const std::string name = target.filename().string();
     const fs::path folderPath = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    // An inode number freed by a file is soon given to a new one: the file
+    // is the one a backup was made of only if it existed before the backup
+    // was written. Where the file system does not tell when a file was
+    // made, only names count.
+    struct statx made {};
+    const bool knowsBirth = ::statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &made) == 0 &&
+                            (made.stx_mask & STATX_BTIME) != 0;
+    const timespec born{static_cast<time_t>(made.stx_btime.tv_sec), static_cast<long>(made.stx_btime.tv_nsec)};
+    const auto sameFileAsBefore = [&](const timespec& backupWritten) {
+        return knowsBirth && notLater(born, backupWritten);
+    };
     std::vector<Found> found;
 
     // A backup is taken for the file's when its name holds the file's name
@@ -76,8 +94,8 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     // device number is not compared there, since some file systems number
     // their devices anew at each mount.
     if (const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
-        collect(folder.get(), folderPath, [&](const posixfile::BackupName& backup) {
-            return backup.inode == file.st_ino ||
+        collect(folder.get(), folderPath, [&](const posixfile::BackupName& backup, const timespec& written) {
+            return (backup.inode == file.st_ino && sameFileAsBefore(written)) ||
                    (backup.cut ? posixfile::isStartOf(backup.part, name) : backup.part == name);
         }, found);
     }
@@ -85,8 +103,9 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     // device must match as well.
     if (const Descriptor privateFolder = posixfile::privateBackupFolder(false)) {
         const std::string pathName = posixfile::pathAsName(target);
-        collect(privateFolder.get(), posixfile::privateBackupPath(), [&](const posixfile::BackupName& backup) {
-            return (backup.inode == file.st_ino && backup.device == file.st_dev) ||
+        collect(privateFolder.get(), posixfile::privateBackupPath(),
+                [&](const posixfile::BackupName& backup, const timespec& written) {
+            return (backup.inode == file.st_ino && backup.device == file.st_dev && sameFileAsBefore(written)) ||
                    (backup.cut ? posixfile::isPathNameEndOf(backup.part, pathName) : backup.part == pathName);
         }, found);
     }

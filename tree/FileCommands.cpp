@@ -4,6 +4,9 @@
 #include "base/Stage.h"
 #include "outline/OutlineFile.h"
 #include "tree/FileDialogs.h"
+#include "tree/InterruptedSaves.h"
+
+#include <QDir>
 
 FileCommands::FileCommands(RecollectionTree& tree, FileDialogs& dialogs) : tree_(tree), dialogs_(&dialogs) {}
 
@@ -23,7 +26,9 @@ QString FileCommands::withRepExtension(const QString& chosen) {
 }
 
 std::filesystem::path FileCommands::toPath(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
+    // The dialogs give "/" on every system; the file layer's messages name
+    // the path as it gets it, so it gets the system's own separators.
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
 
 void FileCommands::open() {
@@ -33,6 +38,7 @@ void FileCommands::open() {
     if (!chosen)
         return;
     lastOpen_ = *chosen;
+    tellOfInterruptedSaves(*chosen);
     LoadOutlineFile(tree_, toPath(*chosen));
 }
 
@@ -43,5 +49,7 @@ void FileCommands::save() {
     if (!chosen)
         return;
     lastSave_ = *chosen;
-    SaveOutlineFile(tree_, toPath(withRepExtension(*chosen)));
+    const QString file = withRepExtension(*chosen);
+    tellOfInterruptedSaves(file);
+    SaveOutlineFile(tree_, toPath(file));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // "Файл" > "Открыть" and "Сохранить": load the tree from an outline file
 // and save it into one. Both refuse while the sphere list is being built.
-// Failures of the file operations pass on to the caller unchanged.
+// Before a file is opened or saved over, the user is told when an earlier
+// save of it was cut short. Failures of the file operations pass on to the
+// caller unchanged.
 
 #include "outline/RecollectionTree.h"
 
@@ -28,6 +30,7 @@ public:
 
     /// The file a chosen save name stands for.
     static QString withRepExtension(const QString& chosen);
+    /// The path the file layer gets, with the system's separators.
     static std::filesystem::path toPath(const QString& path);
 
 private:

@@ -124,6 +124,24 @@ TEST_F(InPlaceSaveKilled, LeavesTheOldContentInABackupBesideTheFileThatOpeningFi
     EXPECT_EQ(readFile(dir / "b.rep"), "new\r\n");
     EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "b.rep", "other.rep", backup, backup + "-1"}));
     EXPECT_EQ(readFile(dir / backup), kOldBytes);
+
+    // Once the file is gone, a new file that gets its inode number is not
+    // taken for it.
+    struct stat gone {};
+    ::stat(file.c_str(), &gone);
+    fs::remove(file);
+    fs::remove(dir / "b.rep");
+    bool reused = false;
+    for (int i = 0; i < 20 && !reused; ++i) {
+        const fs::path fresh = dir / ("new" + std::to_string(i) + ".rep");
+        writeFile(fresh, kOldBytes);
+        struct stat info {};
+        ::stat(fresh.c_str(), &info);
+        reused = info.st_ino == gone.st_ino;
+        EXPECT_EQ(interruptedSaveBackups(fresh), std::vector<fs::path>{}) << fresh;
+    }
+    if (!reused)
+        std::cout << "(the file system gave no new file the freed inode number)\n";
 }
 
 TEST_F(InPlaceSaveKilled, InAFolderWithoutTheRightToCreateFilesLeavesTheBackupInThePrivateFolder)

@@ -6,12 +6,17 @@
 #include "tests/tree/ScriptedDialogs.h"
 #include "tests/tree/TreeShape.h"
 #include "tree/FileCommands.h"
+#include "tree/InterruptedSaves.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -129,15 +134,71 @@ TEST_F(FileCommandsTest, FailuresPassOnWithTheirMessagesAndTheTreeUnchanged) {
         commands.open();
         ADD_FAILURE() << "open of a missing file did not fail";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(std::string(e.what()), ("Cannot open file " + path("none.rep")).toStdString());
+        // Paths in messages have the system's own separators.
+        EXPECT_EQ(std::string(e.what()),
+                  ("Cannot open file " + QDir::toNativeSeparators(path("none.rep"))).toStdString());
     }
     try {
         commands.save();
         ADD_FAILURE() << "save into a missing folder did not fail";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), ("Cannot create file " + path("no/such/folder/out.rep")).toStdString());
+        EXPECT_EQ(std::string(e.what()),
+                  ("Cannot create file " + QDir::toNativeSeparators(path("no/such/folder/out.rep"))).toStdString());
     }
     EXPECT_EQ(shape::of(tree), kSample);
+}
+
+#ifndef Q_OS_WIN
+TEST_F(FileCommandsTest, AFileWhoseLastSaveWasCutShortIsReportedBeforeOpeningAndSavingAndItsBackupStays) {
+    // What a save killed while writing into the file leaves: the file begun
+    // anew, and its old content in a backup named after the file's device
+    // and inode.
+    const QByteArray old = sampleBytes();
+    write(path("life.rep"), QByteArray(shape::cp("Дом\r\n\tСад\r\n").c_str()) + old.mid(8));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("life.rep")).constData(), &info), 0);
+    const QString backup =
+        path(QStringLiteral("life.rep.taldrin-backup-%1-%2").arg(info.st_dev).arg(info.st_ino));
+    write(backup, old);
+    const QString notice = QStringLiteral(
+        "Последнее сохранение файла %1 было прервано, и файл может быть неполным. Прежнее содержимое файла "
+        "находится в %2. Чтобы вернуть прежнее содержимое, откройте копию и сохраните её под именем файла. "
+        "Копии остаются, пока вы их не удалите.").arg(path("life.rep"), backup);
+
+    script.answers = {path("life.rep"), path("life")};
+    {
+        ModalBoxes boxes;
+        commands.open();
+        EXPECT_EQ(boxes.only().text, notice);
+        EXPECT_EQ(boxes.only().title, "Пересмотр");
+    }
+    EXPECT_EQ(shape::of(tree), "Дом\n  Сад\n1 класс\nИнститут\n") << "the file is opened as it is";
+    {
+        ModalBoxes boxes;
+        commands.save();
+        EXPECT_EQ(boxes.only().text, notice);
+    }
+    EXPECT_EQ(bytes(path("life.rep")), QByteArray(shape::cp("Дом\r\n\tСад\r\n1 класс\r\nИнститут\r\n").c_str()));
+    EXPECT_EQ(bytes(backup), old) << "the backup stays until the user removes it";
+
+    // A file without a backup opens without a word.
+    script.answers = {path("plain.rep")};
+    write(path("plain.rep"), old);
+    ModalBoxes boxes;
+    commands.open();
+    EXPECT_TRUE(boxes.seen().isEmpty());
+    EXPECT_EQ(shape::of(tree), kSample);
+}
+#endif
+
+TEST(InterruptedSaveNotice, NamesEveryBackupTheEarliestFirst) {
+    EXPECT_EQ(interruptedSaveNotice(QStringLiteral("/a/life.rep"), {}), QString());
+    EXPECT_EQ(interruptedSaveNotice(QStringLiteral("/a/life.rep"), {"/a/one", "/b/two", "/b/three"}),
+              QDir::toNativeSeparators(QStringLiteral(
+                  "Сохранения файла /a/life.rep прерывались несколько раз, и файл может быть неполным. Прежнее "
+                  "содержимое файла находится в /a/one. Копии, сделанные при следующих прерванных сохранениях: "
+                  "/b/two, /b/three. Чтобы вернуть прежнее содержимое, откройте копию и сохраните её под именем "
+                  "файла. Копии остаются, пока вы их не удалите.")));
 }
 
 TEST_F(FileCommandsTest, BeforeThePassageBothCommandsOnlyExplain) {
