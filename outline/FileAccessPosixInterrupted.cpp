@@ -8,7 +8,6 @@
 #include "outline/FileAccessPosixNames.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -37,26 +36,17 @@ void collect(int folder, const fs::path& folderPath,
              const std::function<bool(const posixfile::BackupName&, const timespec&)>& belongs,
              std::vector<Found>& found)
 {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::optional<posixfile::BackupName> name = posixfile::readBackupName(entry->d_name);
+    posixfile::forEachName(folder, [&](const char* entry) {
+        const std::optional<posixfile::BackupName> name = posixfile::readBackupName(entry);
         if (!name)
-            continue;
-        Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            return;
+        Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
         if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !belongs(*name, info.st_mtim) ||
             !posixfile::lockExclusively(file.get()))
-            continue;
-        found.push_back({folderPath / entry->d_name, info.st_mtim, name->attempt});
-    }
-    ::closedir(entries);
+            return;
+        found.push_back({folderPath / entry, info.st_mtim, name->attempt});
+    });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "outline/FileAccessPosixNames.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -86,6 +88,22 @@ std::optional<std::uint64_t> decimal(std::string_view digits)
         value = value * 10 + digit;
     }
     return value;
+}
+
+void forEachName(int folder, const std::function<void(const char* name)>& visit)
+{
+    // A descriptor of its own: reading the folder moves its position.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        visit(entry->d_name);
+    ::closedir(entries);
 }
 
 fs::path followLinks(fs::path path)

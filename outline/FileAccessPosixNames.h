@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ bool isPathNameEndOf(std::string_view part, std::string_view whole);
 
 /// The number that `digits` spells in decimal; none for anything else.
 std::optional<std::uint64_t> decimal(std::string_view digits);
+
+/// Calls `visit` with the name of each entry of the open folder `folder`
+/// (nothing when it cannot be read).
+void forEachName(int folder, const std::function<void(const char* name)>& visit);
 
 /// The path with symbolic links at its end followed, so that a save replaces
 /// the file a link leads to and keeps the link. Too long a chain is left for

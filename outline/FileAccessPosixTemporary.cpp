@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -225,20 +224,12 @@ bool TemporaryFile::keepAs(const std::string& name)
 
 void removeLeftoverTemporaries(int folder, const std::string& target)
 {
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0)
-        return;
-    DIR* entries = ::fdopendir(listed);
-    if (!entries) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
+    forEachName(folder, [&](const char* entry) {
         // A cut name could be another file's: only whole ones are taken.
-        const std::optional<TemporaryMark> mark = readTemporaryName(entry->d_name);
+        const std::optional<TemporaryMark> mark = readTemporaryName(entry);
         if (!mark || mark->cut || mark->part != target)
-            continue;
-        Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            return;
+        Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {}, byName {};
         // Only a file whose name carries its own device and inode is this
         // program's. A live save holds its temporary's lock from creation to
@@ -246,11 +237,10 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
         // is the one locked: its name must still lead to it.
         if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_dev != mark->device ||
             held.st_ino != mark->inode || !lockExclusively(file.get()) ||
-            ::fstatat(folder, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
-            continue;
-        ::unlinkat(folder, entry->d_name, 0);
-    }
-    ::closedir(entries);
+            ::fstatat(folder, entry, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
+            return;
+        ::unlinkat(folder, entry, 0);
+    });
 }
 
 }  // namespace posixfile
