@@ -12,6 +12,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
