@@ -118,6 +118,18 @@ TEST_F(WinBackup, OnlyThisFilesOwnBackupsCount)
     EXPECT_EQ(interruptedSaveBackups(file), std::vector<fs::path>{backup});
 }
 
+TEST_F(WinBackup, AFileByTheNameTheBackupWouldTakeIsLeftAlone)
+{
+    const fs::path file = dir / "a.rep";
+    writeFile(file, kOldBytes);
+    const std::string taken = backupNameOf(file);
+    writeFile(dir / taken, "someone else's\r\n");
+    save(file, kNewBytes);
+    EXPECT_EQ(load(file), kNewBytes);
+    EXPECT_EQ(readFile(dir / taken), "someone else's\r\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", taken}));
+}
+
 TEST_F(WinBackup, NothingIsFoundWhereNothingCanBe)
 {
     EXPECT_EQ(interruptedSaveBackups(dir / "missing" / "a.rep"), std::vector<fs::path>{});
