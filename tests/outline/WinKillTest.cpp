@@ -63,7 +63,15 @@ public:
     {
         return running_ && ::WaitForSingleObject(started_, 60'000) == WAIT_OBJECT_0;
     }
-    bool stillRunning() const { return ::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    /// Empty while the child runs, else how it ended.
+    std::string ended() const
+    {
+        DWORD code = 0;
+        if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+            return {};
+        ::GetExitCodeProcess(process_.hProcess, &code);
+        return "the child ended by itself with " + std::to_string(code);
+    }
 
 private:
     HANDLE started_ = nullptr;
@@ -85,6 +93,21 @@ TEST_F(WinSaveKilled, AtRandomLeavesTheOldFileTheNewOneOrAReportedBackup)
         const auto it = known.find(bytes);
         return it == known.end() ? std::to_string(bytes.size()) + " other bytes" : it->second;
     };
+    // What a kill left: every backup and the file, if there, whole.
+    const auto inspect = [&](const fs::path& file, const std::vector<fs::path>& backups, int kill) {
+        for (const fs::path& backup : backups) {
+            const std::string content = nameOf(readFile(backup));
+            EXPECT_TRUE(content == "old" || content == "new") << "kill " << kill << ": backup holds " << content;
+        }
+        std::error_code missing;
+        if (!fs::exists(file, missing)) {
+            EXPECT_FALSE(backups.empty()) << "kill " << kill << ": the file is gone and no backup reported";
+            return std::string("backup only");
+        }
+        const std::string content = nameOf(load(file));
+        EXPECT_TRUE(content == "old" || content == "new") << "kill " << kill << ": the file holds " << content;
+        return backups.empty() ? content : content + " with a backup";
+    };
     const fs::path file = dir / "life.rep";
     writeFile(file, childContent(0, lines));
     std::mt19937 random(20261217);
@@ -95,30 +118,28 @@ TEST_F(WinSaveKilled, AtRandomLeavesTheOldFileTheNewOneOrAReportedBackup)
             Child child(file, lines, kill % 2);
             ASSERT_TRUE(child.waitStarted()) << "kill " << kill;
             ::Sleep(std::uniform_int_distribution<DWORD>(0, 1000)(random));
-            ASSERT_TRUE(child.stillRunning()) << "kill " << kill << ": a save failed in the child";
+            ASSERT_EQ(child.ended(), "") << "kill " << kill;
         }  // terminated here
         const std::vector<fs::path> backups = interruptedSaveBackups(file);
-        for (const fs::path& backup : backups) {
-            const std::string content = nameOf(readFile(backup));
-            EXPECT_TRUE(content == "old" || content == "new") << "kill " << kill << ": backup holds " << content;
-        }
-        std::error_code missing;
-        if (fs::exists(file, missing)) {
-            const std::string content = nameOf(load(file));
-            EXPECT_TRUE(content == "old" || content == "new") << "kill " << kill << ": the file holds " << content;
-            ++outcomes[backups.empty() ? content : content + " with a backup"];
-        } else {
-            EXPECT_FALSE(backups.empty()) << "kill " << kill << ": the file is gone and no backup reported";
-            ++outcomes["backup only"];
+        try {
+            ++outcomes[inspect(file, backups, kill)];
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "kill " << kill << ": " << e.what();
         }
         // Nothing else is left but temporaries of the file, which the next
-        // save removes; the user removes the backups.
+        // save removes.
         for (const std::string& name : entries())
             EXPECT_TRUE(name == "life.rep" || name.starts_with("life.rep.taldrin-backup-") ||
                         name.starts_with(".life.rep.taldrin-"))
                 << "kill " << kill << ": " << name;
+        // The user puts a missing file back from its backup and removes the
+        // backups, so that every round starts from a whole file.
+        std::error_code missing;
+        if (!backups.empty() && !fs::exists(file, missing)) {
+            ASSERT_TRUE(::MoveFileW(backups.front().c_str(), file.c_str())) << "kill " << kill;
+        }
         for (const fs::path& backup : backups)
-            fs::remove(backup);
+            fs::remove(backup, missing);
     }
     std::string summary;
     for (const auto& [outcome, count] : outcomes)
