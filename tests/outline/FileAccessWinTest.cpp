@@ -2,14 +2,9 @@
 #include "outline/FileAccess.h"
 
 #include "outline/Errors.h"
-#include "tests/outline/TestFiles.h"
+#include "tests/outline/WinTestFolder.h"
 
 #include <gtest/gtest.h>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <fstream>
 #include <set>
@@ -21,73 +16,7 @@ namespace {
 const std::string kNewBytes = "new content\r\n\tline\r\n";
 const std::string kOldBytes = "old content that is longer than the new one, and must not survive a save\r\n";
 
-void save(const fs::path& path, const std::string& bytes)
-{
-    saveFileSafely(path, [&bytes](ByteSink& out) { out.write(bytes); });
-}
-
-std::string load(const fs::path& path)
-{
-    ExclusiveInputFile file(path);
-    const ByteBuffer bytes = file.readAll();
-    return std::string(bytes.data(), bytes.size());
-}
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-// Another program's handle on the file, with the given sharing.
-class OtherHandle {
-public:
-    OtherHandle(const fs::path& path, DWORD access, DWORD share)
-        : handle_(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr)) {}
-    ~OtherHandle()
-    {
-        if (open())
-            ::CloseHandle(handle_);
-    }
-    OtherHandle(const OtherHandle&) = delete;
-    OtherHandle& operator=(const OtherHandle&) = delete;
-    bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
-// A fresh folder for each test, removed afterwards.
-class FileAccessWin : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        dir = fs::temp_directory_path() /
-              ("taldrin-fa-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir);
-        ASSERT_TRUE(fs::create_directory(dir));
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(dir, ignored))
-            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-        fs::remove_all(dir, ignored);
-    }
-
-    // The folder's entries: a temporary or backup file left behind would show here.
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.insert(utf8(entry.path().filename()));
-        return names;
-    }
-
-    fs::path dir;
-};
+class FileAccessWin : public WinTestFolder {};
 
 }  // namespace
 
@@ -194,7 +123,9 @@ TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
 {
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
-    // While the save writes, its temporary is there under a name that says whose it is.
+    const std::string id = idText(file);
+    // While the save writes, its temporary is there under a name that says
+    // whose it is: the file's name and identity.
     std::set<std::string> whileWriting;
     saveFileSafely(file, [&](ByteSink& out) {
         whileWriting = entries();
@@ -202,26 +133,50 @@ TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
     });
     whileWriting.erase("a.rep");
     ASSERT_EQ(whileWriting.size(), 1u);
-    EXPECT_TRUE(whileWriting.begin()->starts_with(".a.rep.taldrin-")) << *whileWriting.begin();
+    EXPECT_TRUE(whileWriting.begin()->starts_with(".a.rep.taldrin-" + id + "-")) << *whileWriting.begin();
+    EXPECT_TRUE(whileWriting.begin()->ends_with(".tmp")) << *whileWriting.begin();
 
-    // What killed saves left: one of this file's, one of another file's, and
-    // one that a live save still holds.
-    const std::string dead = ".a.rep.taldrin-1-0.tmp";
-    const std::string othersDead = ".b.rep.taldrin-1-0.tmp";
-    const std::string live = ".a.rep.taldrin-1-1.tmp";
-    for (const std::string& name : {dead, othersDead, live})
+    // What killed saves left: two of this file's (one made while it was a new
+    // file, named after the folder), one of another file's, one carrying
+    // another identity, one that a live save still holds, and one merely
+    // named like a temporary.
+    const std::string current = idText(file);
+    const std::string dead = ".a.rep.taldrin-" + current + "-1-0.tmp";
+    const std::string deadWhileNew = ".a.rep.taldrin-" + idText(dir) + "-1-0.tmp";
+    const std::string othersDead = ".b.rep.taldrin-" + current + "-1-0.tmp";
+    const std::string otherIdentity = ".a.rep.taldrin-00000001-0000000000000001-1-0.tmp";
+    const std::string live = ".a.rep.taldrin-" + current + "-1-1.tmp";
+    const std::string lookalike = ".a.rep.taldrin-" + current + "-x-0.tmp";
+    for (const std::string& name : {dead, deadWhileNew, othersDead, otherIdentity, live, lookalike})
         writeFile(dir / name, kOldBytes);
+    const std::set<std::string> staying{othersDead, otherIdentity, lookalike};
     {
         OtherHandle liveSave(dir / live, GENERIC_WRITE, 0);
         ASSERT_TRUE(liveSave.open());
         save(file, kNewBytes);
-        EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersDead, live}));
+        std::set<std::string> expected = staying;
+        expected.insert({"a.rep", live});
+        EXPECT_EQ(entries(), expected);
     }
     save(dir / "new.rep", kNewBytes);  // another file's save leaves a.rep's alone
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead, live}));
+    std::set<std::string> expected = staying;
+    expected.insert({"a.rep", "new.rep", live});
+    EXPECT_EQ(entries(), expected);
+    // The live save's temporary carried the identity a.rep had then; the
+    // file has another one since it was replaced, and that temporary stays.
     save(file, kNewBytes);
-    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", "new.rep", othersDead}));
+    EXPECT_EQ(entries(), expected);
     EXPECT_EQ(readFile(file), kNewBytes);
+}
+
+TEST_F(FileAccessWin, ANewFilesSaveRemovesWhatKilledSavesOfItLeft)
+{
+    const std::string dead = ".a.rep.taldrin-" + idText(dir) + "-1-0.tmp";
+    const std::string othersDead = ".b.rep.taldrin-" + idText(dir) + "-1-0.tmp";
+    writeFile(dir / dead, kOldBytes);
+    writeFile(dir / othersDead, kOldBytes);
+    save(dir / "a.rep", kNewBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.rep", othersDead}));
 }
 
 TEST_F(FileAccessWin, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
@@ -315,7 +270,18 @@ INSTANTIATE_TEST_SUITE_P(Table, FileAccessWinCreateRefusal,
         Refusal{"reserved_character", [](const fs::path& d) { return d / "a?b.rep"; }},
         Refusal{"stream_of_an_existing_file", [](const fs::path& d) { return d / "other.rep:hidden"; }},
         Refusal{"trailing_dot", [](const fs::path& d) { return d / "a.rep."; }},
+        Refusal{"trailing_space", [](const fs::path& d) { return d / "a.rep "; }},
         Refusal{"device_name", [](const fs::path& d) { return d / "con.rep"; }},
+        Refusal{"device_name_alone", [](const fs::path& d) { return d / "NUL"; }},
+        Refusal{"device_name_with_spaces", [](const fs::path& d) { return d / "Com1 .rep"; }},
+        Refusal{"device_name_with_superscript", [](const fs::path& d) { return d / L"lpt\u00B9.rep"; }},
+        Refusal{"console_name", [](const fs::path& d) { return d / "CONOUT$.rep"; }},
+        Refusal{"stream_of_a_new_file", [](const fs::path& d) { return d / "a:b.rep"; }},
+        Refusal{"device_name_as_folder", [](const fs::path& d) { return d / "con" / "a.rep"; }},
+        Refusal{"stream_as_folder", [](const fs::path& d) { return d / "other.rep:x" / "a.rep"; }},
+        Refusal{"forbidden_character_pipe", [](const fs::path& d) { return d / "a|b.rep"; }},
+        Refusal{"forbidden_character_quote", [](const fs::path& d) { return d / "a\"b.rep"; }},
+        Refusal{"control_character", [](const fs::path& d) { return d / "a\x01.rep"; }},
         Refusal{"name_too_long", [](const fs::path& d) { return d / (std::string(300, 'n') + ".rep"); }},
         Refusal{"nul_in_the_name",
                 [](const fs::path& d) {
