@@ -1,0 +1,206 @@
+// The file dialogs on Windows: the system's own dialog, worked by keys the
+// way a user types into it (the name field has the focus), while the command
+// that opened it waits for its answer.
+#include "tree/FileDialogs.h"
+#include "tree/NativeFileDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The system's file dialog of this process, once it is on the screen.
+HWND openFileDialog() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            wchar_t kind[16] = {};
+            GetClassNameW(window, kind, 16);
+            if (process != GetCurrentProcessId() || wcscmp(kind, L"#32770") != 0 || !IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Keys for the dialog: text typed into the focused field, Enter, Esc; "select
+// all" first, as a user replaces what a field holds.
+struct Step {
+    enum Kind { SelectAll, Type, Enter, Escape } kind;
+    QString text;
+};
+
+void perform(HWND dialog, const Step& step) {
+    HWND field = GetFocus();
+    switch (step.kind) {
+    case Step::SelectAll:
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        break;
+    case Step::Type:
+        for (const QChar c : step.text)
+            SendMessageW(field, WM_CHAR, c.unicode(), 1);
+        break;
+    case Step::Enter:
+    case Step::Escape: {
+        // Through the dialog's own message loop, which turns them into its
+        // default and cancel buttons.
+        const WPARAM key = step.kind == Step::Enter ? VK_RETURN : VK_ESCAPE;
+        PostMessageW(field ? field : dialog, WM_KEYDOWN, key, 1);
+        PostMessageW(field ? field : dialog, WM_KEYUP, key, 0xC0000001);
+        break;
+    }
+    }
+}
+
+// Once the dialog is open, takes the steps one by one, a step each time the
+// event loop comes back (the dialog runs it while it is open), so that the
+// dialog answers one before the next comes.
+void whenNativeDialogOpens(std::vector<Step> steps, HWND* seen) {
+    auto timer = new QTimer;
+    auto next = std::make_shared<std::size_t>(0);
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        HWND dialog = openFileDialog();
+        if (!dialog) {
+            if (*next > 0 || ++*waited > 200) {  // answered, or never came
+                timer->deleteLater();
+                timer->stop();
+            }
+            return;
+        }
+        *seen = dialog;
+        if (*next < steps.size())
+            perform(dialog, steps[(*next)++]);
+        else
+            perform(dialog, {Step::Escape, {}});  // left open: cancelled
+    });
+    timer->start();
+}
+
+class NativeFileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Вложенная")));
+        owner.resize(200, 100);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+
+    std::optional<QString> save(const QString& offered, std::vector<Step> steps) {
+        QtFileDialogs dialogs(&owner);
+        whenNativeDialogOpens(std::move(steps), &seen);
+        return dialogs.chooseSavePath(offered);
+    }
+    std::optional<QString> open(const QString& offered, std::vector<Step> steps) {
+        QtFileDialogs dialogs(&owner);
+        whenNativeDialogOpens(std::move(steps), &seen);
+        return dialogs.chooseOpenPath(offered);
+    }
+    QString inDir(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
+
+    QWidget owner;
+    QTemporaryDir dir;
+    HWND seen = nullptr;
+};
+
+TEST(NativeDialogStart, FolderAndNameOfTheOfferedPath) {
+    const NativeDialogStart none = nativeDialogStart({});
+    EXPECT_TRUE(none.folder.isEmpty());
+    EXPECT_TRUE(none.name.isEmpty());
+    const NativeDialogStart offered = nativeDialogStart(QStringLiteral("C:\\Записи\\жизнь"));
+    EXPECT_EQ(offered.folder.toStdString(), "C:\\Записи");
+    EXPECT_EQ(offered.name.toStdString(), "жизнь");
+}
+
+TEST(NativeDialogSetUp, SettingsOfBothDialogs) {
+    for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        QFileDialog dialog;
+        setUpNativeDialog(dialog, mode, {});
+        EXPECT_FALSE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("Файлы пересмотра (*.rep)")});
+        EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
+        EXPECT_EQ(dialog.acceptMode(), mode);
+    }
+}
+
+// Nothing chosen yet: the dialog opens where Windows puts it, never in the
+// working folder (the install folder, when started from the Start menu).
+TEST_F(NativeFileDialogTest, FirstSaveDoesNotOpenInTheWorkingFolder) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const auto chosen = save({}, {{Step::SelectAll, {}}, {Step::Type, QStringLiteral("первый")}, {Step::Enter, {}}});
+    QDir::setCurrent(before);
+    ASSERT_NE(seen, nullptr) << "no system file dialog opened";
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(chosen->endsWith(QStringLiteral("\\первый"))) << chosen->toStdString();
+    EXPECT_NE(QFileInfo(*chosen).absolutePath(), QFileInfo(dir.path()).absoluteFilePath())
+        << "opened in the working folder: " << chosen->toStdString();
+}
+
+TEST_F(NativeFileDialogTest, OfferedNameIsChosenByEnterInItsFolder) {
+    const auto chosen = save(inDir(QStringLiteral("жизнь")), {{Step::Enter, {}}});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->toStdString(), inDir(QStringLiteral("жизнь")).toStdString());
+}
+
+TEST_F(NativeFileDialogTest, TypedFolderAndEnterIsEnteredThenTheNameLandsInIt) {
+    const auto chosen = save(inDir(QStringLiteral("x")), {{Step::SelectAll, {}},
+                                                          {Step::Type, QStringLiteral("Вложенная")},
+                                                          {Step::Enter, {}},
+                                                          {Step::SelectAll, {}},
+                                                          {Step::Type, QStringLiteral("итог")},
+                                                          {Step::Enter, {}}});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->toStdString(), inDir(QStringLiteral("Вложенная\\итог")).toStdString());
+}
+
+TEST_F(NativeFileDialogTest, ExistingFileIsReplacedWithoutAQuestion) {
+    QFile old(dir.filePath(QStringLiteral("old.rep")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    const auto chosen = save(inDir(QStringLiteral("x")), {{Step::SelectAll, {}},
+                                                          {Step::Type, QStringLiteral("old.rep")},
+                                                          {Step::Enter, {}}});
+    ASSERT_TRUE(chosen.has_value()) << "the dialog asked or refused";
+    EXPECT_EQ(chosen->toStdString(), inDir(QStringLiteral("old.rep")).toStdString());
+}
+
+TEST_F(NativeFileDialogTest, OpenTakesATypedFullPathWhetherOrNotTheFileExists) {
+    QFile file(dir.filePath(QStringLiteral("школа.rep")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& name : {QStringLiteral("школа.rep"), QStringLiteral("нет.rep")}) {
+        const auto chosen =
+            open({}, {{Step::SelectAll, {}}, {Step::Type, inDir(name)}, {Step::Enter, {}}});
+        ASSERT_TRUE(chosen.has_value()) << name.toStdString();
+        EXPECT_EQ(chosen->toStdString(), inDir(name).toStdString());
+    }
+}
+
+TEST_F(NativeFileDialogTest, EscapeCancelsBothDialogs) {
+    EXPECT_FALSE(save(inDir(QStringLiteral("a")), {{Step::Escape, {}}}).has_value());
+    EXPECT_NE(seen, nullptr);
+    seen = nullptr;
+    EXPECT_FALSE(open(inDir(QStringLiteral("a")), {{Step::Escape, {}}}).has_value());
+    EXPECT_NE(seen, nullptr);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a"))));
+}
+
+}  // namespace
