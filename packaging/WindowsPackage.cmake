@@ -122,7 +122,7 @@ set(installer_licence ${CMAKE_CURRENT_BINARY_DIR}/installer-licence.txt)
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/windows/LICENCE-PAGE.txt licence_page)
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/windows/THIRD-PARTY.txt third_party)
 string(ASCII 239 187 191 utf8_bom)
-string(REPLACE "\n" "\r\n" licence_page "${utf8_bom}${licence_page}\n${third_party}")
+string(REPLACE "\n" "\r\n" licence_page "${utf8_bom}${licence_page}${third_party}")
 file(WRITE ${installer_licence} "${licence_page}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/windows/LICENCE-PAGE.txt ${CMAKE_CURRENT_SOURCE_DIR}/windows/THIRD-PARTY.txt)

@@ -98,12 +98,11 @@ done
 
 # Started as the Start menu starts it: the shell opens the shortcut.
 mkdir -p "$drive_c/road"
-"$wine" start /wait /unix "$drive_c/$menu" >"$work/windows.log" 2>&1 &
-program=$!
+"$wine" start /unix "$drive_c/$menu" >"$work/windows.log" 2>&1
 build_tree
-pid=$(xdotool getactivewindow getwindowpid 2>/dev/null)
-tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qi 'Program Files\\Taldrin\\taldrin.exe' ||
-  fail "the window is not the installed program's: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+program=$(xdotool getactivewindow getwindowpid 2>/dev/null)
+tr '\0' ' ' <"/proc/$program/cmdline" 2>/dev/null | grep -qi 'Program Files\\Taldrin\\taldrin.exe' ||
+  fail "the window is not the installed program's: $(tr '\0' ' ' <"/proc/$program/cmdline" 2>/dev/null)"
 # A cancelled save writes nothing.
 dialog ctrl+s save
 xdotool key Escape
