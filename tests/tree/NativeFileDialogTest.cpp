@@ -1,6 +1,7 @@
 // The file dialogs on Windows: the system's own dialog, worked by keys the
 // way a user types into it (the name field has the focus), while the command
 // that opened it waits for its answer.
+#include "base/ProgramWide.h"
 #include "tree/FileDialogs.h"
 #include "tree/NativeFileDialog.h"
 
@@ -94,6 +95,7 @@ void whenNativeDialogOpens(std::vector<Step> steps, HWND* seen) {
 class NativeFileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setUpProgramWide();  // the program's settings, which must leave the system's dialogs in use
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Вложенная")));
         owner.resize(200, 100);
