@@ -188,7 +188,7 @@ QString QtFileDialogs::filter() {
 // On Windows the dialogs are the system's own; elsewhere Qt's.
 std::optional<QString> QtFileDialogs::chooseOpenPath(const QString& offered) {
 #ifdef Q_OS_WIN
-    return runNativeFileDialog(owner_, QFileDialog::AcceptOpen, offered);
+    return runNativeFileDialog(owner_, NativeDialogKind::Open, offered);
 #else
     return runDialog(owner_, QFileDialog::AcceptOpen, offered);
 #endif
@@ -196,7 +196,7 @@ std::optional<QString> QtFileDialogs::chooseOpenPath(const QString& offered) {
 
 std::optional<QString> QtFileDialogs::chooseSavePath(const QString& offered) {
 #ifdef Q_OS_WIN
-    return runNativeFileDialog(owner_, QFileDialog::AcceptSave, offered);
+    return runNativeFileDialog(owner_, NativeDialogKind::Save, offered);
 #else
     return runDialog(owner_, QFileDialog::AcceptSave, offered);
 #endif

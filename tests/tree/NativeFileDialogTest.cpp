@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -129,19 +130,6 @@ TEST(NativeDialogStart, FolderAndNameOfTheOfferedPath) {
     EXPECT_EQ(offered.name.toStdString(), "жизнь");
 }
 
-TEST(NativeDialogSetUp, SettingsOfBothDialogs) {
-    for (const auto mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
-        QFileDialog dialog;
-        setUpNativeDialog(dialog, mode, {});
-        EXPECT_FALSE(dialog.testOption(QFileDialog::DontUseNativeDialog));
-        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-        EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("Файлы пересмотра (*.rep)")});
-        EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-        EXPECT_EQ(dialog.acceptMode(), mode);
-    }
-}
-
 // Nothing chosen yet: the dialog opens where Windows puts it, never in the
 // working folder (the install folder, when started from the Start menu).
 TEST_F(NativeFileDialogTest, FirstSaveDoesNotOpenInTheWorkingFolder) {
@@ -151,6 +139,7 @@ TEST_F(NativeFileDialogTest, FirstSaveDoesNotOpenInTheWorkingFolder) {
     QDir::setCurrent(before);
     ASSERT_NE(seen, nullptr) << "no system file dialog opened";
     ASSERT_TRUE(chosen.has_value());
+    // As typed: the dialog has no default extension to add.
     EXPECT_TRUE(chosen->endsWith(QStringLiteral("\\первый"))) << chosen->toStdString();
     EXPECT_NE(QFileInfo(*chosen).absolutePath(), QFileInfo(dir.path()).absoluteFilePath())
         << "opened in the working folder: " << chosen->toStdString();
