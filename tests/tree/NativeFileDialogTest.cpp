@@ -38,6 +38,15 @@ HWND openFileDialog() {
     return found;
 }
 
+bool underWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A name typed into the save dialog as the dialog hands it back.
+QString asSaved(const QString& typed) {
+    return underWine() && !typed.endsWith(QStringLiteral(".rep")) ? typed + QStringLiteral(".rep") : typed;
+}
+
 // Keys for the dialog: text typed into the focused field, Enter, Esc; "select
 // all" first, as a user replaces what a field holds.
 struct Step {
@@ -139,8 +148,9 @@ TEST_F(NativeFileDialogTest, FirstSaveDoesNotOpenInTheWorkingFolder) {
     QDir::setCurrent(before);
     ASSERT_NE(seen, nullptr) << "no system file dialog opened";
     ASSERT_TRUE(chosen.has_value());
-    // As typed: the dialog has no default extension to add.
-    EXPECT_TRUE(chosen->endsWith(QStringLiteral("\\первый"))) << chosen->toStdString();
+    // As typed: the dialog has no default extension to add. (Wine's dialog
+    // adds the filter's extension whatever it is told; Windows' does not.)
+    EXPECT_TRUE(chosen->endsWith(QStringLiteral("\\") + asSaved(QStringLiteral("первый")))) << chosen->toStdString();
     EXPECT_NE(QFileInfo(*chosen).absolutePath(), QFileInfo(dir.path()).absoluteFilePath())
         << "opened in the working folder: " << chosen->toStdString();
 }
@@ -148,7 +158,7 @@ TEST_F(NativeFileDialogTest, FirstSaveDoesNotOpenInTheWorkingFolder) {
 TEST_F(NativeFileDialogTest, OfferedNameIsChosenByEnterInItsFolder) {
     const auto chosen = save(inDir(QStringLiteral("жизнь")), {{Step::Enter, {}}});
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->toStdString(), inDir(QStringLiteral("жизнь")).toStdString());
+    EXPECT_EQ(chosen->toStdString(), inDir(asSaved(QStringLiteral("жизнь"))).toStdString());
 }
 
 TEST_F(NativeFileDialogTest, TypedFolderAndEnterIsEnteredThenTheNameLandsInIt) {
@@ -159,7 +169,7 @@ TEST_F(NativeFileDialogTest, TypedFolderAndEnterIsEnteredThenTheNameLandsInIt) {
                                                           {Step::Type, QStringLiteral("итог")},
                                                           {Step::Enter, {}}});
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->toStdString(), inDir(QStringLiteral("Вложенная\\итог")).toStdString());
+    EXPECT_EQ(chosen->toStdString(), inDir(asSaved(QStringLiteral("Вложенная\\итог"))).toStdString());
 }
 
 TEST_F(NativeFileDialogTest, ExistingFileIsReplacedWithoutAQuestion) {

@@ -61,10 +61,16 @@ dialog() {
 }
 # answer <text>: replaces what the dialog's name field holds and presses Enter.
 answer() {
-  xdotool key ctrl+a
+  xdotool key Home shift+End
   xdotool type --delay 30 "$1"
   xdotool key Return
 }
+# saved <folder> <name>: the file a save of <name> wrote there. The save
+# command adds ".rep", and Wine's save dialog adds the filter's ".rep" to a
+# name typed without it (Windows' adds nothing), so "name" comes out as
+# name.rep or name.rep.rep.
+saved() { ls -d "$1/$2.rep" "$1/$2.rep.rep" 2>/dev/null | head -1; }
+export -f saved
 back_in_main() { wait_until 20 active_is "$main" || fail "the main window did not come back after $1"; }
 
 work=$(mktemp -d)
@@ -111,32 +117,32 @@ back_in_main "a cancel"
 # is not the install folder (the shortcut's working folder).
 dialog ctrl+s save
 answer first
-wait_until 20 bash -c "find -L '$drive_c/users' -name first.rep | grep -q ." ||
+wait_until 20 bash -c "find -L '$drive_c/users' -name 'first.rep*' | grep -q ." ||
   fail "a bare name was not saved where the dialog opened$(ls "$installed"/first* 2>/dev/null | sed 's/^/: in the install folder /')"
 back_in_main "the first save"
-[ ! -e "$installed/first.rep" ] || fail "the save dialog opened in the install folder"
-echo "first save: $(cd "$drive_c" && find -L users -name first.rep)"
+[ -z "$(saved "$installed" first)" ] || fail "the save dialog opened in the install folder"
+echo "first save: $(cd "$drive_c" && find -L users -name 'first.rep*')"
 # A folder typed and entered, then a name in it.
 dialog ctrl+s save
 answer 'C:\road'
 sleep 1
 answer road
-wait_until 20 test -s "$drive_c/road/road.rep" || fail "nothing was saved to C:\\road\\road.rep"
+wait_until 20 bash -c "[ -s \"\$(saved '$drive_c/road' road)\" ]" || fail "nothing was saved in C:\\road"
+road=$(saved "$drive_c/road" road)
 back_in_main "saving into a typed folder"
 # The file opened again and saved once more gives the same bytes.
 dialog ctrl+o open
-answer 'C:\road\road.rep'
+answer "C:\\road\\$(basename "$road")"
 back_in_main "the open"
 dialog ctrl+s save
 answer 'C:\road\again'
-wait_until 20 test -s "$drive_c/road/again.rep" || fail "nothing was saved to C:\\road\\again.rep"
+wait_until 20 bash -c "[ -s \"\$(saved '$drive_c/road' again)\" ]" || fail "nothing was saved as again"
 back_in_main "the last save"
 xdotool key ctrl+x
 wait_until 20 bash -c "! kill -0 $program" || fail "Ctrl+X did not end the program"
 "$wineserver" -w
-cmp "$drive_c/road/road.rep" "$drive_c/road/again.rep" || fail "the opened file saved again differs"
-[ "$(ls "$drive_c/road")" = "$(printf 'again.rep\nroad.rep')" ] ||
-  fail "other files in C:\\road: $(ls "$drive_c/road")"
+cmp "$road" "$(saved "$drive_c/road" again)" || fail "the opened file saved again differs"
+[ "$(ls "$drive_c/road" | wc -l)" = 2 ] || fail "other files in C:\\road: $(ls "$drive_c/road")"
 
 QT_QPA_PLATFORM=xcb "$linux_program" >"$work/linux.log" 2>&1 &
 program=$!
@@ -150,11 +156,11 @@ wait_until 20 active_is "$main" || fail "the Linux main window did not come back
 xdotool key ctrl+x
 wait_until 20 bash -c "! kill -0 $program" || fail "Ctrl+X did not end the Linux program"
 
-cmp "$drive_c/road/road.rep" "$work/road.rep" ||
-  fail "the Windows program saved other bytes than the Linux program: $(od -c "$drive_c/road/road.rep" | head -5)"
+cmp "$road" "$work/road.rep" ||
+  fail "the Windows program saved other bytes than the Linux program: $(od -c "$road" | head -5)"
 echo "saved bytes equal to the Linux program's ($(stat -c %s "$work/road.rep") bytes)"
 rm -rf "$drive_c/road"
-find -L "$drive_c/users" -name first.rep -delete
+find -L "$drive_c/users" -name 'first.rep*' -delete
 
 "$wine" "C:\\Program Files\\Taldrin\\Uninstall.exe" /S || fail "the uninstaller failed"
 "$wineserver" -w

@@ -88,7 +88,7 @@ for dpi in "${scales[@]}"; do
   wait_until 20 active_is_not "$main" || fail "the open dialog did not open"
   fits "open dialog"
   sleep 0.5
-  xdotool key ctrl+a
+  xdotool key Home shift+End
   xdotool type --delay 30 'C:\none.rep'
   xdotool key Return
   wait_until 20 active_is "Пересмотр" || fail "the error box did not open"
