@@ -22,14 +22,19 @@ wine_env "$windows_build" wine-bench
 work=$(mktemp -d)
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# The probes, next to the program's own runtime (the same DLLs and plugins).
-qt_windows=$(sed -n 's|^Qt6_DIR:[A-Z]*=\(.*\)/lib/cmake/Qt6$|\1|p' "$windows_build/CMakeCache.txt")
+# The probes, the Qt one next to the program's own runtime (the same DLLs
+# and plugins). Without a Windows build only Wine's own cost is measured.
 mkdir "$work/win"
-cp -r "$windows_build"/bin/*.dll "$windows_build"/bin/qt.conf "$windows_build"/bin/platforms "$work/win/"
 x86_64-w64-mingw32-gcc -O2 -municode -mwindows -o "$work/win/win32_probe.exe" "$here/win32_probe.c"
-x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -mwindows -o "$work/win/qt_probe.exe" "$here/qt_probe.cpp" \
-  -I"$qt_windows/include" -I"$qt_windows/include/QtCore" -I"$qt_windows/include/QtGui" \
-  -I"$qt_windows/include/QtWidgets" -L"$qt_windows/lib" -lQt6Widgets -lQt6Gui -lQt6Core
+qt_windows=$(sed -n 's|^Qt6_DIR:[A-Z]*=\(.*\)/lib/cmake/Qt6$|\1|p' "$windows_build/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$qt_windows" ] && [ -f "$windows_build/bin/taldrin.exe" ]; then
+  cp -r "$windows_build"/bin/*.dll "$windows_build"/bin/qt.conf "$windows_build"/bin/platforms "$work/win/"
+  x86_64-w64-mingw32-g++-posix -O2 -std=c++20 -mwindows -o "$work/win/qt_probe.exe" "$here/qt_probe.cpp" \
+    -I"$qt_windows/include" -I"$qt_windows/include/QtCore" -I"$qt_windows/include/QtGui" \
+    -I"$qt_windows/include/QtWidgets" -L"$qt_windows/lib" -lQt6Widgets -lQt6Gui -lQt6Core
+else
+  echo "no Windows build of Taldrin in $windows_build: Wine's own cost only"
+fi
 g++ -O2 -std=c++20 -fPIC -o "$work/qt_probe" "$here/qt_probe.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 
 now() { date +%s%N; }
@@ -40,7 +45,7 @@ wine_memory_besides() {
   local total=0 pid
   for pid in $(pgrep -u "$(id -u)"); do
     [ "$pid" = "$1" ] && continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
     total=$((total + $(memory_of "$pid" | cut -d' ' -f1)))
   done
   echo "$total"
@@ -80,17 +85,17 @@ echo "| case | start | program PSS / RSS | Wine's processes PSS |"
 echo "|---|---|---|---|"
 measure "Linux: empty Qt window" probe linux "$work/qt_probe"
 measure "Linux: Taldrin" "Taldrin v1.0" linux env QT_QPA_PLATFORM=xcb "$linux_build/shell/taldrin"
+# Warm: the prefix's server stays, and a first run starts its services.
 "$wineserver" -p
-"$wine" "$work/win/win32_probe.exe" >/dev/null 2>&1 &  # starts the prefix's services
-sleep 5
-pkill_probe=$(xdotool search --onlyvisible --name '^probe$' getwindowpid 2>/dev/null || true)
-[ -n "$pkill_probe" ] && kill $pkill_probe
-sleep 1
-for mode in warm cold; do
-  measure "Wine $mode: empty Win32 window" probe "$( [ $mode = cold ] && echo cold || echo wine)" \
-    "$wine" "$work/win/win32_probe.exe"
-  measure "Wine $mode: empty Qt window" probe "$( [ $mode = cold ] && echo cold || echo wine)" \
-    "$wine" "$work/win/qt_probe.exe"
-  measure "Wine $mode: Taldrin" "Taldrin v1.0" "$( [ $mode = cold ] && echo cold || echo wine)" \
-    "$wine" "$windows_build/bin/taldrin.exe"
+"$wine" "$work/win/win32_probe.exe" >/dev/null 2>&1 &
+until id=$(xdotool search --onlyvisible --name '^probe$' 2>/dev/null | head -1) && [ -n "$id" ]; do sleep 0.1; done
+kill "$(xdotool getwindowpid "$id")"
+sleep 2
+for mode in wine cold; do
+  shown=$( [ $mode = wine ] && echo warm || echo cold)
+  measure "Wine $shown: empty Win32 window" probe $mode "$wine" "$work/win/win32_probe.exe"
+  if [ -f "$work/win/qt_probe.exe" ]; then
+    measure "Wine $shown: empty Qt window" probe $mode "$wine" "$work/win/qt_probe.exe"
+    measure "Wine $shown: Taldrin" "Taldrin v1.0" $mode "$wine" "$windows_build/bin/taldrin.exe"
+  fi
 done
