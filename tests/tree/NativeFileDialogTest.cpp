@@ -16,7 +16,7 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,30 +76,23 @@ void perform(HWND dialog, const Step& step) {
     }
 }
 
-// Once the dialog is open, takes the steps one by one, a step each time the
-// event loop comes back (the dialog runs it while it is open), so that the
-// dialog answers one before the next comes.
-void whenNativeDialogOpens(std::vector<Step> steps, HWND* seen) {
-    auto timer = new QTimer;
-    auto next = std::make_shared<std::size_t>(0);
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, [=] {
+// Shows a dialog through `ask` and, while it is open, takes the steps one by
+// one, a step each time the event loop comes back (the dialog runs it), so
+// that the dialog answers one before the next comes. A dialog still open
+// after the last step is cancelled.
+std::optional<QString> answer(const std::function<std::optional<QString>()>& ask, const std::vector<Step>& steps,
+                              HWND* seen) {
+    QTimer timer;
+    std::size_t next = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
         HWND dialog = openFileDialog();
-        if (!dialog) {
-            if (*next > 0 || ++*waited > 200) {  // answered, or never came
-                timer->deleteLater();
-                timer->stop();
-            }
+        if (!dialog)
             return;
-        }
         *seen = dialog;
-        if (*next < steps.size())
-            perform(dialog, steps[(*next)++]);
-        else
-            perform(dialog, {Step::Escape, {}});  // left open: cancelled
+        perform(dialog, next < steps.size() ? steps[next++] : Step{Step::Escape, {}});
     });
-    timer->start();
+    timer.start(100);
+    return ask();
 }
 
 class NativeFileDialogTest : public ::testing::Test {
@@ -113,15 +106,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     }
 
-    std::optional<QString> save(const QString& offered, std::vector<Step> steps) {
+    std::optional<QString> save(const QString& offered, const std::vector<Step>& steps) {
         QtFileDialogs dialogs(&owner);
-        whenNativeDialogOpens(std::move(steps), &seen);
-        return dialogs.chooseSavePath(offered);
+        return answer([&] { return dialogs.chooseSavePath(offered); }, steps, &seen);
     }
-    std::optional<QString> open(const QString& offered, std::vector<Step> steps) {
+    std::optional<QString> open(const QString& offered, const std::vector<Step>& steps) {
         QtFileDialogs dialogs(&owner);
-        whenNativeDialogOpens(std::move(steps), &seen);
-        return dialogs.chooseOpenPath(offered);
+        return answer([&] { return dialogs.chooseOpenPath(offered); }, steps, &seen);
     }
     QString inDir(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
 

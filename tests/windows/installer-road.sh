@@ -57,7 +57,6 @@ build_tree() {
 dialog() {
   xdotool key "$1"
   wait_until 20 active_is_not "$main" || fail "the $2 dialog did not open"
-  sleep 0.5  # the dialog's name field takes the focus as it is shown
 }
 # answer <text>: replaces what the dialog's name field holds and presses Enter.
 answer() {
@@ -125,7 +124,6 @@ echo "first save: $(cd "$drive_c" && find -L users -name 'first.rep*')"
 # A folder typed and entered, then a name in it.
 dialog ctrl+s save
 answer 'C:\road'
-sleep 1
 answer road
 wait_until 20 bash -c "[ -s \"\$(saved '$drive_c/road' road)\" ]" || fail "nothing was saved in C:\\road"
 road=$(saved "$drive_c/road" road)

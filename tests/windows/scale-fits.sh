@@ -87,7 +87,6 @@ for dpi in "${scales[@]}"; do
   xdotool key ctrl+o
   wait_until 20 active_is_not "$main" || fail "the open dialog did not open"
   fits "open dialog"
-  sleep 0.5
   xdotool key Home shift+End
   xdotool type --delay 30 'C:\none.rep'
   xdotool key Return
