@@ -1,6 +1,5 @@
 // Settings that Qt keeps on the program's behalf (its file dialog's folders
-// and history, under QtProject) are neither written nor read back, and on
-// Windows never reach the registry.
+// and history, under QtProject) are neither written nor read back.
 #include "base/NoStoredSettings.h"
 
 #include <QSettings>
@@ -17,8 +16,4 @@ TEST(NoStoredSettings, QtsOwnSettingsAreNeitherKeptNorRead) {
     }
     QSettings again(QSettings::UserScope, QStringLiteral("QtProject"));
     EXPECT_FALSE(again.contains(QStringLiteral("FileDialog/lastVisited")));
-#ifdef Q_OS_WIN
-    const QSettings registry(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat);
-    EXPECT_FALSE(registry.contains(QStringLiteral("FileDialog/lastVisited")));
-#endif
 }

@@ -80,6 +80,9 @@ drive_c=$WINEPREFIX/drive_c
 installed="$drive_c/Program Files/Taldrin"
 (cd "$WINEPREFIX" && find drive_c -path drive_c/users -prune -o -print | sort) >"$work/before"
 
+# Qt's dialogs keep their folders under QtProject in the registry; the
+# program must leave nothing there (a test program may have).
+"$wine" reg delete 'HKCU\Software\QtProject' /f >/dev/null 2>&1
 "$wine" "$setup" /S || fail "the installer failed"
 "$wineserver" -w
 [ -f "$installed/taldrin.exe" ] || fail "taldrin.exe not installed in $installed"
