@@ -104,6 +104,11 @@ for link in "$drive_c/$(dirname "$menu")"/*.lnk; do
   echo "shortcut $(basename "$link") -> $target"
 done
 
+# Wine links the user's folders to the Linux home; where the save dialog
+# first opens (Wine: the desktop) becomes a folder of the prefix's own, so
+# that the road writes nothing into the home.
+desktop=$drive_c/users/$(id -un)/Desktop
+if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
 # Started as the Start menu starts it: the shell opens the shortcut.
 mkdir -p "$drive_c/road"
 "$wine" start /unix "$drive_c/$menu" >"$work/windows.log" 2>&1
@@ -119,11 +124,11 @@ back_in_main "a cancel"
 # is not the install folder (the shortcut's working folder).
 dialog ctrl+s save
 answer first
-wait_until 20 bash -c "find -L '$drive_c/users' -name 'first.rep*' | grep -q ." ||
+wait_until 20 bash -c "find '$drive_c/users' -name 'first.rep*' | grep -q ." ||
   fail "a bare name was not saved where the dialog opened$(ls "$installed"/first* 2>/dev/null | sed 's/^/: in the install folder /')"
 back_in_main "the first save"
 [ -z "$(saved "$installed" first)" ] || fail "the save dialog opened in the install folder"
-echo "first save: $(cd "$drive_c" && find -L users -name 'first.rep*')"
+echo "first save: $(cd "$drive_c" && find users -name 'first.rep*')"
 # A folder typed and entered, then a name in it.
 dialog ctrl+s save
 answer 'C:\road'
@@ -161,7 +166,7 @@ cmp "$road" "$work/road.rep" ||
   fail "the Windows program saved other bytes than the Linux program: $(od -c "$road" | head -5)"
 echo "saved bytes equal to the Linux program's ($(stat -c %s "$work/road.rep") bytes)"
 rm -rf "$drive_c/road"
-find -L "$drive_c/users" -name 'first.rep*' -delete
+find "$drive_c/users" -name 'first.rep*' -delete
 
 "$wine" "C:\\Program Files\\Taldrin\\Uninstall.exe" /S || fail "the uninstaller failed"
 "$wineserver" -w

@@ -28,10 +28,12 @@ active_is() { [ "$(active_name)" = "$1" ]; }
 active_is_not() { [ "$(active_name)" != "$1" ]; }
 read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
 
-# fits <what>: the active window, frame included, lies on the screen.
+# named <name>: the window of that name on the screen.
+named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# fits <what> [window]: the window (the active one if none is given), frame
+# included, lies on the screen.
 fits() {
-  local id x y w h l r t b
-  id=$(xdotool getactivewindow)
+  local id=${2:-$(xdotool getactivewindow)} x y w h l r t b
   read -r X Y WIDTH HEIGHT < <(xwininfo -id "$id" | awk -F: '
     /Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
     /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print x + 0, y + 0, w + 0, h + 0}')
@@ -58,16 +60,17 @@ for dpi in "${scales[@]}"; do
   xdotool type --delay 40 alpha
   xdotool key --delay 60 Tab space
   wait_until 20 active_is "$main" || fail "the entry dialog did not close"
+  # The help windows are measured where they are and left open; the main
+  # window is made active again for the keys that follow.
+  main_id=$(named "$main")
   xdotool key ctrl+r
-  wait_until 20 active_is "О пересмотре" || fail "\"О пересмотре\" did not open"
-  fits "\"О пересмотре\""
-  xdotool key alt+F4
-  wait_until 20 active_is "$main" || fail "\"О пересмотре\" did not close"
+  wait_until 20 named "О пересмотре" || fail "\"О пересмотре\" did not open"
+  fits "\"О пересмотре\"" "$(named "О пересмотре")"
+  xdotool windowactivate --sync "$main_id"
   xdotool key ctrl+a
-  wait_until 20 active_is "О программе" || fail "\"О программе\" did not open"
-  fits "\"О программе\""
-  xdotool key alt+F4
-  wait_until 20 active_is "$main" || fail "\"О программе\" did not close"
+  wait_until 20 named "О программе" || fail "\"О программе\" did not open"
+  fits "\"О программе\"" "$(named "О программе")"
+  xdotool windowactivate --sync "$main_id"
   xdotool key ctrl+s
   wait_until 20 active_is "Пересмотр" || fail "the information message did not open"
   fits "information message"
