@@ -54,15 +54,18 @@ for dpi in "${scales[@]}"; do
   program=$!
   wait_until 60 active_is "$main" || fail "the main window did not become active"
   fits "main window, list page"
+  main_id=$(named "$main")
   xdotool key --delay 60 Tab Tab space
-  wait_until 20 active_is "Ввод" || fail "the entry dialog did not open"
-  fits "entry dialog"
+  wait_until 20 named "Ввод" || fail "the entry dialog did not open"
+  entry=$(named "Ввод")
+  fits "entry dialog" "$entry"
+  xdotool windowactivate --sync "$entry"
   xdotool type --delay 40 alpha
   xdotool key --delay 60 Tab space
-  wait_until 20 active_is "$main" || fail "the entry dialog did not close"
+  wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Ввод\$'" || fail "the entry dialog did not close"
+  xdotool windowactivate --sync "$main_id"
   # The help windows are measured where they are and left open; the main
   # window is made active again for the keys that follow.
-  main_id=$(named "$main")
   xdotool key ctrl+r
   wait_until 20 named "О пересмотре" || fail "\"О пересмотре\" did not open"
   fits "\"О пересмотре\"" "$(named "О пересмотре")"
