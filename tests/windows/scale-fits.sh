@@ -28,6 +28,9 @@ active_is() { [ "$(active_name)" = "$1" ]; }
 active_is_not() { [ "$(active_name)" != "$1" ]; }
 read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
 
+# has_keyboard <window>: the X server gives that window the keys (Wine takes
+# the keyboard a moment after the manager has made its window active).
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # named <name>: the window of that name on the screen.
 named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 # fits <what> [window]: the window (the active one if none is given), frame
@@ -55,6 +58,7 @@ for dpi in "${scales[@]}"; do
   wait_until 60 active_is "$main" || fail "the main window did not become active"
   fits "main window, list page"
   main_id=$(named "$main")
+  wait_until 20 has_keyboard "$main_id" || fail "the main window did not get the keyboard"
   xdotool key --delay 60 Tab Tab space
   wait_until 20 named "Ввод" || fail "the entry dialog did not open"
   entry=$(named "Ввод")
