@@ -28,10 +28,12 @@ public:
 void setUpProgramWide() {
     installQtTranslations();
     keepNoSettings();
+#ifndef Q_OS_WIN
     // A desktop's own dialog (a portal, GTK's) would record the chosen files
-    // in its history and speak whatever language it likes.
+    // in its history and speak whatever language it likes. On Windows the
+    // file dialogs are the system's own.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-#ifdef Q_OS_WIN
+#else
     // Qt's Windows style draws light native faces whatever the palette, so
     // a dark one writes white on light grey; Fusion follows the palette, and
     // it is the style the windows' fixed layouts are measured with.

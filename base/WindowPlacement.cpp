@@ -297,6 +297,16 @@ bool showProgramWindow(QWidget* window) {
             monitor = to->geometry();
         }
     }
+    // On a scaled screen a window's designed place can put part of it past
+    // the monitor's right or bottom edge; it is pushed back inside as well.
+    // There a frame of one device pixel is half a pixel of Qt's, which Qt's
+    // outer size leaves out: two pixels are kept free for it.
+    if (monitor.isNull()) {
+        if (QScreen* own = monitorOf(window)) {
+            const int frameRounding = own->devicePixelRatio() > 1 ? 2 : 0;
+            monitor = own->geometry().adjusted(0, 0, -frameRounding, -frameRounding);
+        }
+    }
     // A hidden window has no frame; the one it had when last shown, or else
     // the active window's, is the best guess, corrected once it has its own.
     QSize guess = window->property(kLastFrame).toSize();

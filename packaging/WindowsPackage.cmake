@@ -97,9 +97,13 @@ set(CPACK_NSIS_PACKAGE_NAME "Taldrin ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Taldrin ${PROJECT_VERSION}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Taldrin)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-# The Start-menu entry "Пересмотр" runs taldrin.exe; the installer writes its
-# uninstall entry, the program itself never touches the registry.
-set(CPACK_PACKAGE_EXECUTABLES taldrin "Пересмотр")
+# The Start-menu entry "Пересмотр" runs taldrin.exe, which lies at the top
+# of the install folder (CPack's own entries would name a bin\ folder). The
+# installer writes its uninstall entry, the program itself never touches the
+# registry.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA
+  "  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\Пересмотр.lnk\" \"$INSTDIR\\taldrin.exe\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\Пересмотр.lnk\"")
 set(CPACK_NSIS_INSTALLED_ICON_NAME taldrin.exe)
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/taldrin.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/taldrin.ico)
@@ -111,6 +115,18 @@ string(CONCAT CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
   "DeleteRegKey SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"\n"
   "  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+# The licence page shows the program's licence and what else is shipped
+# under which licence (licenses/ holds the full texts). NSIS reads a text
+# file without a byte order mark in the build machine's code page.
+set(installer_licence ${CMAKE_CURRENT_BINARY_DIR}/installer-licence.txt)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/windows/LICENCE-PAGE.txt licence_page)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/windows/THIRD-PARTY.txt third_party)
+string(ASCII 239 187 191 utf8_bom)
+string(REPLACE "\n" "\r\n" licence_page "${utf8_bom}${licence_page}${third_party}")
+file(WRITE ${installer_licence} "${licence_page}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/windows/LICENCE-PAGE.txt ${CMAKE_CURRENT_SOURCE_DIR}/windows/THIRD-PARTY.txt)
+set(CPACK_RESOURCE_FILE_LICENSE ${installer_licence})
 # A 64-bit installer for a 64-bit program, and Unicode for the Russian names.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/windows/PerGenerator.cmake)

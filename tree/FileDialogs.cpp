@@ -1,6 +1,9 @@
 #include "tree/FileDialogs.h"
 
 #include "base/ActivationHandBack.h"
+#ifdef Q_OS_WIN
+#include "tree/NativeFileDialog.h"
+#endif
 
 #include <QDateTime>
 #include <QDir>
@@ -141,7 +144,7 @@ private:
     QPointer<QWidget> before_;
 };
 
-std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
+[[maybe_unused]] std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
     RussianTypes types;  // outlives the dialog
     // The window the user opened the dialog from is the one to go back to,
     // not the main window the dialog belongs to.
@@ -182,10 +185,19 @@ QString QtFileDialogs::filter() {
     return QStringLiteral("Файлы пересмотра (*.rep)");
 }
 
+// On Windows the dialogs are the system's own; elsewhere Qt's.
 std::optional<QString> QtFileDialogs::chooseOpenPath(const QString& offered) {
+#ifdef Q_OS_WIN
+    return runNativeFileDialog(owner_, NativeDialogKind::Open, offered);
+#else
     return runDialog(owner_, QFileDialog::AcceptOpen, offered);
+#endif
 }
 
 std::optional<QString> QtFileDialogs::chooseSavePath(const QString& offered) {
+#ifdef Q_OS_WIN
+    return runNativeFileDialog(owner_, NativeDialogKind::Save, offered);
+#else
     return runDialog(owner_, QFileDialog::AcceptSave, offered);
+#endif
 }
