@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -658,7 +659,9 @@ TEST_P(BadFile, ShowsTheErrorBoxAndLeavesTheTreeAsTheFailureLeftIt) {
     ModalBoxes boxes;
     press(c.save ? Qt::Key_S : Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen().isEmpty(); }));
-    EXPECT_EQ(boxes.only().text.toStdString(), QString::fromUtf8(c.message).replace("%1", target).toStdString());
+    // Paths in messages have the system's own separators.
+    EXPECT_EQ(boxes.only().text.toStdString(),
+              QString::fromUtf8(c.message).replace("%1", QDir::toNativeSeparators(target)).toStdString());
     EXPECT_EQ(boxes.only().title, "Пересмотр");
     EXPECT_EQ(boxes.only().icon, QMessageBox::Critical);
     EXPECT_EQ(shape::of(tree()), c.treeAfter);
