@@ -26,17 +26,6 @@ else
 fi
 
 fail() { echo "installer road FAILED: $*"; "$wineserver" -k 2>/dev/null; exit 1; }
-# wait_until <seconds> <command...>: the state a step waits for.
-wait_until() {
-  local end=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
-active_is() { [ "$(active_name)" = "$1" ]; }
-active_is_not() { [ "$(active_name)" != "$1" ]; }
 main="Taldrin v1.0"
 
 # The tree both programs get: two rows, "Далее >>", a root and a sub-item.

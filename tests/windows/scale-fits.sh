@@ -16,16 +16,6 @@ scales=("$@")
 wine_env "$build" wine-scale
 
 fail() { echo "scale FAILED at $dpi dpi: $*"; "$wineserver" -k 2>/dev/null; exit 1; }
-wait_until() {
-  local end=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
-active_is() { [ "$(active_name)" = "$1" ]; }
-active_is_not() { [ "$(active_name)" != "$1" ]; }
 read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
 
 # has_keyboard <window>: the X server gives that window the keys (Wine takes

@@ -23,3 +23,16 @@ wine_dpi() {
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w
 }
+
+# What the window tests under Wine wait for and ask of the X server.
+# wait_until <seconds> <command...>: the state a step waits for.
+wait_until() {
+  local end=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+active_is() { [ "$(active_name)" = "$1" ]; }
+active_is_not() { [ "$(active_name)" != "$1" ]; }
