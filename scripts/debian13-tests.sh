@@ -12,9 +12,10 @@
 #   - another suite or mirror: made again from scratch;
 #   - another package list: the missing packages are installed into it;
 #   - a record older than 7 days: its packages are brought up to date.
-# Remove the folder to start afresh. The source is mounted read-only into the
-# root; the build lives in the root's /build (made anew on every run, with a
-# compiler cache in the root's /var/cache/ccache).
+# Remove the folder to start afresh. With --root-only, the root is made (or
+# brought up to date) and nothing is built. The source is mounted read-only
+# into the root; the build lives in the root's /build (made anew on every
+# run, with a compiler cache in the root's /var/cache/ccache).
 #
 # Everything the root needs mounted (/proc, /dev, the source) is mounted in
 # a mount and process namespace of its own: nothing of it shows on this
@@ -156,6 +157,7 @@ elif [ -n "$(find "$record" -mtime +7)" ]; then
   touch "$record"
 fi
 echo "-- root ready after $(( $(date +%s) - started )) s"
+[ "${1:-}" = "--root-only" ] && exit 0
 
 status=0
 namespaced test || status=$?
