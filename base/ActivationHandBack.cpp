@@ -59,7 +59,7 @@ protected:
             for (QWidget* next : recent()) {
                 if (workable(next)) {
                     next->activateWindow();
-                    sendTypedKeysTo(next);
+                    giveTypedKeysBackTo(next);
                     break;
                 }
             }
@@ -94,5 +94,5 @@ void giveActivationBackTo(QWidget* window) {
     if (!workable(window))
         return;
     window->activateWindow();
-    sendTypedKeysTo(window);
+    giveTypedKeysBackTo(window);
 }

@@ -1,6 +1,9 @@
 #include "base/TypeAhead.h"
 
+#include "base/X11Keys.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -9,18 +12,31 @@
 
 namespace {
 
+// The longest a window that the manager never activates gets the keys.
+constexpr qint64 kLongestMs = 2000;
+
 class TypeAhead : public QObject {
 public:
     static TypeAhead& instance() {
         static auto* one = [] {
             auto* filter = new TypeAhead(qApp);
             qApp->installEventFilter(filter);
+            interceptX11Keys([filter](QWidget* keyboardAt, const QKeyEvent& key) {
+                return filter->passOnFromBlocked(keyboardAt, key);
+            });
             return filter;
         }();
         return *one;
     }
 
-    void expect(QWidget* window) { pending_ = window; }
+    void expect(QWidget* window, bool untilAnyActive) {
+        pending_ = window;
+        untilAnyActive_ = untilAnyActive;
+        reached_ = false;
+        since_.start();
+        // The user may have changed the layout since the last window.
+        rereadX11KeyboardLayout();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -32,17 +48,25 @@ protected:
             if (watched->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(watched);
                 if (w->isWindow() && w->isModal() && !w->isActiveWindow())
-                    pending_ = w;
+                    expect(w, true);
             }
             return false;
         case QEvent::WindowActivate:
+            // Whichever window of the program the manager activates, the
+            // user now types into it: the window shown, or one the user
+            // chose by keyboard while the manager held the shown one back.
+            // A window the activation goes back to waits for its own.
+            if (watched == pending_ ||
+                (untilAnyActive_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
+                pending_ = nullptr;
+            return false;
         case QEvent::Hide:
             if (watched == pending_)
                 pending_ = nullptr;
             return false;
         case QEvent::MouseButtonPress:
-            // The user has chosen another window.
-            if (pending_ && watched->isWindowType() && windowOf(watched) != pending_)
+            // The user has chosen where to work.
+            if (event->spontaneous() && watched->isWindowType())
                 pending_ = nullptr;
             return false;
         default:
@@ -53,9 +77,11 @@ protected:
 private:
     using QObject::QObject;
 
-    static QWidget* windowOf(QObject* window) {
+    static QWidget* windowOf(QObject* o) {
+        if (o->isWidgetType())
+            return static_cast<QWidget*>(o)->window();
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == window)
+            if (w->windowHandle() == o)
                 return w;
         return nullptr;
     }
@@ -74,39 +100,86 @@ private:
         return window;
     }
 
+    // The window the keys go to, or nullptr once the rule has ended.
+    QWidget* target() {
+        if (!pending_ || !pending_->isVisible() || since_.elapsed() > kLongestMs) {
+            pending_ = nullptr;
+            return nullptr;
+        }
+        return pending_;
+    }
+
+    // A popup of the window itself (a field's completion list) has the
+    // keys while it is open, and hands them on to its field as it would.
+    static QWidget* ownPopup(QWidget* window) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return nullptr;
+        // A completion list has no parent; its focus stays with its field.
+        QWidget* owner = popup->focusProxy() ? popup->focusProxy() : popup;
+        return window->isAncestorOf(owner) ? popup : nullptr;
+    }
+
+    static void deliver(QWidget* window, const QKeyEvent* key, QEvent::Type type) {
+        QWidget* focus = ownPopup(window);
+        if (!focus)
+            focus = window->focusWidget() ? window->focusWidget() : firstFocus(window);
+        QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QApplication::sendEvent(focus, &copy);
+    }
+
     // A key as the platform delivers it, to the window that has the
     // keyboard, goes on to the window that is about to have it.
     bool passOn(QObject* watched, QKeyEvent* key) {
         if (!key->spontaneous() || !watched->isWindowType())
             return false;
-        QWidget* target = pending_;
-        if (!target->isVisible()) {
+        QWidget* to = target();
+        // Keys of an open menu stay with it.
+        if (!to || (QApplication::activePopupWidget() && !ownPopup(to)) || windowOf(watched) == to)
+            return false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != to) {
             pending_ = nullptr;
             return false;
         }
-        // Keys of an open menu stay with it; a window that a modal box
-        // blocks gets none.
-        if (QApplication::activePopupWidget() || windowOf(watched) == target)
-            return false;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target) {
-            pending_ = nullptr;
-            return false;
-        }
-        QWidget* focus = target->focusWidget() ? target->focusWidget() : firstFocus(target);
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
-        QApplication::sendEvent(focus, &copy);
+        deliver(to, key, key->type());
         return true;
     }
 
+public:
+    // Keys that the X server still sends to a window which the shown modal
+    // box or dialog blocks: Qt would drop them unseen. Until the box has the
+    // keyboard, every key is passed on here, so that none overtakes another.
+    bool passOnFromBlocked(QWidget* keyboardAt, const QKeyEvent& key) {
+        QWidget* to = target();
+        if (!to || QApplication::activeModalWidget() != to || (QApplication::activePopupWidget() && !ownPopup(to)))
+            return false;
+        // From the moment the box has the keyboard, Qt delivers every key.
+        reached_ = reached_ || keyboardAt == to;
+        if (reached_)
+            return false;
+        deliver(to, &key, key.type());
+        return true;
+    }
+
+private:
+
     QPointer<QWidget> pending_;
+    bool reached_ = false;
+    bool untilAnyActive_ = true;
+    QElapsedTimer since_;
 };
 
 }  // namespace
 
 void sendTypedKeysTo(QWidget* window) {
     if (!window->isActiveWindow())
-        TypeAhead::instance().expect(window);
+        TypeAhead::instance().expect(window, true);
+}
+
+void giveTypedKeysBackTo(QWidget* window) {
+    if (!window->isActiveWindow())
+        TypeAhead::instance().expect(window, false);
 }
 
 void sendTypedKeysToModalWindows() {

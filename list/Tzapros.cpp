@@ -85,7 +85,7 @@ void Tzapros::setVisible(bool visible) {
         if (QApplication::activeWindow() == owner_ && (!focus || focus->window() != owner_) &&
             owner_->focusWidget())
             owner_->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
-        sendTypedKeysTo(owner_);
+        giveTypedKeysBackTo(owner_);
     }
 }
 

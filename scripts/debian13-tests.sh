@@ -30,10 +30,10 @@ root=$cache/root
 suite=trixie
 record=$root/etc/taldrin-root
 # What the build and the core, offscreen and install tests need in the root
-# (xvfb and libxcb1-dev only because the build asks for them; the tests that
+# (xvfb, libxcb1-dev and libxkbcommon-x11-dev only because the build asks for them; the tests that
 # use them run on this machine).
 packages=(cmake g++ make ccache qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-          libgtest-dev libgmock-dev fonts-liberation xvfb xauth libxcb1-dev
+          libgtest-dev libgmock-dev fonts-liberation xvfb xauth libxcb1-dev libxkbcommon-x11-dev pkg-config
           desktop-file-utils appstream dpkg-dev file lintian)
 
 # The part that runs inside the namespaces (see the end of the script).

@@ -10,7 +10,7 @@ packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translati
           # the install checks and the Debian package (ctest)
           desktop-file-utils appstream dpkg-dev file x11-utils python3
           # the window tests: X servers, two window managers, X tools
-          libxcb1-dev tigervnc-standalone-server openbox xfwm4 dbus-daemon
+          libxcb1-dev libxkbcommon-x11-dev pkg-config tigervnc-standalone-server openbox xfwm4 dbus-daemon
           x11-xserver-utils xdotool)
 scripts/install-packages.sh "${packages[@]}"
 

@@ -170,7 +170,7 @@ void TForm1::changeEvent(QEvent* event) {
                     (*it)->raise();
             if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
                 last->activateWindow();
-                sendTypedKeysTo(last);
+                giveTypedKeysBackTo(last);
             }
         });
     }

@@ -1,10 +1,13 @@
 #include "tree/FileDialogs.h"
 
 #include "base/ActivationHandBack.h"
+#include "base/WindowPlacement.h"
 #ifdef Q_OS_WIN
 #include "tree/NativeFileDialog.h"
 #endif
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -68,12 +72,21 @@ void sizeColumns(QFileDialog& dialog) {
         header->resizeSection(section, widths[section]);
         details += widths[section];
     }
-    const int nameWidth = std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('x')) * 44);
+    int nameWidth = std::max(header->sectionSize(0), fm.horizontalAdvance(QLatin1Char('x')) * 44);
+    // The view gets the room its columns need beside the side bar, as far
+    // as the screen's work area has it (frame included); on a small or
+    // scaled screen the name column gives up what is missing.
+    const int wanted = nameWidth + details + view->verticalScrollBar()->sizeHint().width() + 4 - view->width();
+    const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const QSize frame = owner ? frameExtra(owner) : QSize();
+    const QRect area = (owner ? owner->screen() : dialog.screen())->availableGeometry();
+    const QSize fits = dialog.minimumSizeHint().expandedTo(area.size() - frame);
+    const int width = std::min(dialog.width() + std::max(0, wanted), fits.width());
+    const int lacking = dialog.width() + std::max(0, wanted) - width;
+    if (lacking > 0)
+        nameWidth = std::max(fm.horizontalAdvance(QLatin1Char('x')) * 12, nameWidth - lacking);
     header->resizeSection(0, nameWidth);
-    // The view gets the room its columns need beside the side bar.
-    const int missing = nameWidth + details + view->verticalScrollBar()->sizeHint().width() + 4 - view->width();
-    if (missing > 0)
-        dialog.resize(dialog.width() + missing, dialog.height());
+    dialog.resize(width, std::min(dialog.height(), fits.height()));
 }
 
 // The columns are sized when the dialog is laid out, just before it
@@ -90,32 +103,45 @@ public:
     }
 };
 
-// A folder typed into the name field ("Вложенная/" or "Вложенная") and
-// Enter is entered, and the field is emptied for the name to be typed
-// there; Qt's dialog would leave the folder in the field, and the next name
-// typed would be joined to it.
+// Enter in the name field acts on the text typed there, also while the
+// completion list shows (unless an entry of the list was chosen): a folder
+// typed ("Вложенная/" or "Вложенная") is entered and the field is emptied
+// for the name to be typed there; Qt's dialog would leave the folder in the
+// field, the next name typed would be joined to it, and an Enter with the
+// list showing would only close the list.
 class FolderByEnter : public QObject {
 public:
     FolderByEnter(QFileDialog& dialog, QLineEdit* field) : QObject(&dialog), dialog_(dialog), field_(field) {
         field->installEventFilter(this);
+        if (QCompleter* completer = field->completer())
+            completer->popup()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
             (key->modifiers() & ~Qt::KeypadModifier))
             return false;
+        auto* list = field_->completer() ? field_->completer()->popup() : nullptr;
+        const bool fromList = list && watched == list;
+        if (fromList && list->selectionModel() && list->selectionModel()->hasSelection())
+            return false;  // the entry chosen in the list completes the name
         const QString typed = field_->text();
-        if (typed.isEmpty())
-            return false;
         const QFileInfo folder(dialog_.directory().filePath(typed));
-        if (!folder.isDir())
+        if (!typed.isEmpty() && folder.isDir()) {
+            if (list)
+                list->hide();
+            dialog_.setDirectory(folder.absoluteFilePath());
+            field_->clear();
+            return true;
+        }
+        if (!fromList)
             return false;
-        dialog_.setDirectory(folder.absoluteFilePath());
-        field_->clear();
+        list->hide();
+        static_cast<QDialog&>(dialog_).accept();  // QFileDialog::accept, protected there
         return true;
     }
 
@@ -127,6 +153,38 @@ private:
 void enterFoldersByName(QFileDialog& dialog) {
     if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         new FolderByEnter(dialog, field);
+}
+
+// The completion list offers itself only once the dialog is active. Before,
+// the keys typed at once are still on their way to the dialog, and the
+// list's hold on the keyboard, taken and given back as it opens and closes,
+// would move them between windows.
+class CompletionOnceActive : public QObject {
+public:
+    CompletionOnceActive(QFileDialog& dialog, QLineEdit* field)
+        : QObject(&dialog), field_(field), completer_(field->completer()) {
+        field->setCompleter(nullptr);
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && field_->completer() == nullptr) {
+            field_->setCompleter(completer_);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    QPointer<QCompleter> completer_;
+};
+
+void completeOnceActive(QFileDialog& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field && field->completer())
+        new CompletionOnceActive(dialog, field);
 }
 
 // Gives the activation back to the window the dialog was opened from as
@@ -167,6 +225,7 @@ private:
     ColumnsOnShow columns;
     dialog.installEventFilter(&columns);
     enterFoldersByName(dialog);
+    completeOnceActive(dialog);
     const int answer = dialog.exec();
     giveActivationBackTo(before);
     if (answer != QDialog::Accepted)

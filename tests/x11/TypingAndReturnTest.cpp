@@ -8,6 +8,8 @@
 #include "tests/x11/WindowsFixture.h"
 
 #include "tests/support/ModalBoxes.h"
+#include "tree/FileCommands.h"
+#include "tree/TreeStage.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -157,6 +159,67 @@ TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
     for (const SeenBox& box : unexpected.seen())
         ADD_FAILURE() << "message: " << box.text.toStdString();
 }
+
+// A path typed at once after the file key, while the dialog is still on
+// its way to the screen, arrives whole in its name field: a lost beginning
+// would open or save another file, or fail.
+struct FileKey {
+    const char* name;
+    const char* keys;
+    bool save;
+};
+
+void PrintTo(const FileKey& k, std::ostream* out) {
+    *out << k.name;
+}
+
+class PathTypedAtOnce : public Windows, public ::testing::WithParamInterface<FileKey> {
+protected:
+    BusyMachine busy;
+};
+
+TEST_P(PathTypedAtOnce, ArrivesWhole) {
+    ModalBoxes unexpected;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTest::mouseClick(ui->next, Qt::LeftButton);
+    ASSERT_EQ(stage, 2);
+    const QString path = dir.filePath(QStringLiteral("typed-at-once.rep"));
+    if (!GetParam().save) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("root\r\n") == 6);
+    }
+    // A dialog that the keys left open is closed, or the test would wait
+    // inside it for ever.
+    QTimer leftOpen;
+    leftOpen.setSingleShot(true);
+    QObject::connect(&leftOpen, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the dialog is still open, with \""
+                          << (dialog->findChild<QLineEdit*>("fileNameEdit")
+                                  ? dialog->findChild<QLineEdit*>("fileNameEdit")->text().toStdString()
+                                  : std::string())
+                          << "\" typed";
+            dialog->reject();
+        }
+    });
+    leftOpen.start(15000);
+    Typist typist({QString::fromLatin1(GetParam().keys), path, "key Return"});
+    ASSERT_TRUE(typist.done());
+    FileCommands& files = Form1->treeStage().fileCommands();
+    const auto arrived = [&] {
+        return !QApplication::activeModalWidget() &&
+               (GetParam().save ? QFile::exists(path) : files.lastOpenPath() == path);
+    };
+    EXPECT_TRUE(eventually(arrived)) << "chosen: "
+                                     << (GetParam().save ? files.lastSavePath() : files.lastOpenPath()).toStdString();
+    for (const SeenBox& box : unexpected.seen())
+        ADD_FAILURE() << "message: " << box.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PathTypedAtOnce,
+                         ::testing::Values(FileKey{"Save", "key ctrl+s", true}, FileKey{"Open", "key ctrl+o", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Windows, TypingAtOnce, ::testing::Values("0.15", "0.0"), [](const auto& info) {
     return std::string(info.index == 0 ? "After150ms" : "AtOnce");

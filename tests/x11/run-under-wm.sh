@@ -79,5 +79,14 @@ for _ in $(seq 200); do
 done
 [ -n "$name" ] || fail "window manager $wm did not come up: $(cat "$work/wm.log")"
 
+# The program runs in a home like a user's: a desktop leaves icons of its
+# own programs there, which Qt's file dialog reads as it appears and which
+# make it slower to settle.
+home=$work/home
+apps=$home/.local/share/icons/hicolor/32x32/apps
+mkdir -p "$apps"
+icon=$(dirname "$0")/../../resources/icons/hicolor/32x32/apps/org.taldrin.Taldrin.png
+for i in $(seq 40); do cp "$icon" "$apps/user-program-$i.png"; done
+
 echo "== $(basename "$1") on the xcb platform, display $DISPLAY ($monitors monitor(s)), window manager $name =="
-QT_QPA_PLATFORM=xcb "$@"
+HOME=$home QT_QPA_PLATFORM=xcb "$@"
