@@ -20,11 +20,44 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <utility>
 
 namespace {
 constexpr QSize kClientSize(341, 412);
+
+// xfwm4 ends a task bar's restore by activating a window of its own choice
+// (the main window it was asked for, or the last window the program mapped
+// again), after the program has given the activation to the window the
+// user worked in last. That one late activation, within a second, is passed
+// on to that window.
+class LateActivationPassedOn : public QObject {
+public:
+    LateActivationPassedOn(const QList<QPointer<QWidget>>& windows, QWidget* worked)
+        : QObject(worked), worked_(worked) {
+        for (const QPointer<QWidget>& w : windows)
+            if (w && w != worked)
+                w->installEventFilter(this);
+        QTimer::singleShot(1000, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) {
+            if (worked_->isVisible()) {
+                worked_->raise();
+                worked_->activateWindow();
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* worked_;
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -161,16 +194,22 @@ void TForm1::changeEvent(QEvent* event) {
             w->show();
             w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         }
+        // Keys typed as the windows come back belong to the window worked
+        // in last.
+        QPointer<QWidget> last = order.isEmpty() ? nullptr : order.first();
+        if (last && last != this)
+            giveTypedKeysBackTo(last);
         // The stacking as it was, the window worked in last on top and
         // active; once the windows are on the screen again, as a manager
         // stacks and may focus a window it maps itself.
-        whenOnScreen(order, [order] {
+        whenOnScreen(order, [this, order, last] {
             for (auto it = order.crbegin(); it != order.crend(); ++it)
                 if (*it)
                     (*it)->raise();
-            if (QWidget* last = order.isEmpty() ? nullptr : order.first().data()) {
+            if (last) {
                 last->activateWindow();
                 giveTypedKeysBackTo(last);
+                new LateActivationPassedOn(order, last);
             }
         });
     }

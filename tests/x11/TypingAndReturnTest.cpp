@@ -278,6 +278,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, Restoring,
                                                             [] { return static_cast<QWidget*>(Form3); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The entry dialog open when the program was minimised is the window the
+// user works in after restoring it: a row typed at once and Enter land in
+// the list, and no key reaches the main window's buttons (Tab and Enter
+// there would press "Удалить").
+TEST_F(Windows, RestoredWithTheEntryDialogTheDialogHasTheKeys) {
+    ModalBoxes unexpected;
+    for (const QString& row : {QStringLiteral("first"), QStringLiteral("second")}) {
+        openEntryDialog();
+        x11::iconify(Form1);
+        ASSERT_TRUE(eventually([] { return x11::wmState(Form1) == WmState::Iconic && !zapros->isVisible(); }));
+        x11::activateFromTaskBar(Form1);
+        ASSERT_TRUE(eventually([] { return shownNormal(Form1); }));
+        Typist typist({row, "key Tab Return"});
+        ASSERT_TRUE(typist.done());
+        EXPECT_TRUE(eventually([&] { return listRows(ui).contains(row); }))
+            << "rows: " << listRows(ui).join(QLatin1Char('|')).toStdString() << "; dialog "
+            << (zapros->isVisible() ? "shown" : "hidden") << " with \""
+            << zapros->form()->zstring->text().toStdString() << "\"; active: " << activeWindowName();
+        if (zapros->isVisible())
+            zapros->hide();
+    }
+    EXPECT_EQ(listRows(ui), (QStringList{"first", "second"}));
+}
+
 // A file dialog opened by its key from a help window hands the activation
 // back to that help window, however it ends.
 struct DialogEnd {
