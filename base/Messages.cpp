@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -77,9 +76,35 @@ public:
     }
 };
 
+// Placed as it appears, before the window manager maps it: its size for
+// the text is known only then.
+class ProgramBox : public QMessageBox {
+public:
+    ProgramBox(Icon icon, const QString& text, QWidget* owner, const QRect& area)
+        : QMessageBox(icon, applicationTitle(), text, NoButton, owner), area_(area) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        placeAsItAppears(this, [area = area_](QSize outer) { return centredTopLeft(area, outer); });
+    }
+
+private:
+    QRect area_;
+};
+
 void runBox(QMessageBox::Icon icon, const QString& text) {
+    // The box belongs to the window the user works in (the window manager
+    // keeps it above that window and gives the activation back to it), is
+    // centred by its outer size on that window's monitor, and gives the
+    // activation back to it when it goes (also where a file dialog was
+    // closed just before).
+    QPointer<QWidget> before = windowWorkedInLast();
+    if (!before)
+        before = QApplication::activeWindow();
+    const QScreen* screen = before ? monitorOf(before) : QGuiApplication::primaryScreen();
     // Deleted a moment after it goes (see below), not at once.
-    auto* box = new QMessageBox(icon, applicationTitle(), text, QMessageBox::NoButton);
+    auto* box = new ProgramBox(icon, text, before, screen->geometry());
     box->setTextFormat(Qt::PlainText);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
@@ -87,23 +112,12 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     // "OK" stands at the bottom centre.
     if (auto* buttons = box->findChild<QDialogButtonBox*>())
         buttons->setCenterButtons(true);
-
-    // The box is centred by its outer size on the monitor of the window the
-    // user works in, and gives the activation back to that window when it
-    // goes (also where a file dialog was closed just before).
-    QPointer<QWidget> before = windowWorkedInLast();
-    if (!before)
-        before = QApplication::activeWindow();
-    const QScreen* screen = before ? monitorOf(before) : QGuiApplication::primaryScreen();
     // The text takes at most half the monitor's width, as the box's icon
     // and margins leave it.
     const int textWidth = std::min(screen->geometry().width() / 2, 500) - 100;
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     box->setText(breakableText(text, QFontMetrics(label ? label->font() : box->font()), std::max(textWidth, 100)));
     CopyWithoutBreaks copying;
-    QTimer::singleShot(0, box, [box, area = screen->geometry()] {
-        placeOuterAt(box, [area](QSize outer) { return centredTopLeft(area, outer); });
-    });
     // Asked for as the box is answered, before it goes, so that the window
     // manager has no moment without a window of the program to give the
     // keyboard to.

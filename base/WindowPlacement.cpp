@@ -13,7 +13,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -28,31 +27,33 @@ bool managerFrames() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Waits for a shown window's first frame. Then it does what waited for the
-// frame and corrects the place once, by the outer size now known, unless
-// the window is no longer where the program put it: a move by the user or
-// the window manager is theirs. One per window: a newer placement
-// replaces an older one.
-class FirstFrame : public QObject {
+// Follows a shown window's events until its frame has come and the window
+// manager has stopped moving it; each time takes the wanted place again.
+// One per window: a newer placement replaces an older one.
+class PlaceKeeper : public QObject {
     Q_OBJECT
 public:
-    FirstFrame(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed)
-        : QObject(window), window_(window), where_(std::move(where)), framed_(std::move(framed)),
-          asked_(window->pos()), askedClient_(window->geometry().topLeft()) {
-        setObjectName(QStringLiteral("taldrinFirstFrame"));
+    PlaceKeeper(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed)
+        : QObject(window), window_(window), where_(std::move(where)), framed_(std::move(framed)) {
+        setObjectName(QStringLiteral("taldrinPlaceKeeper"));
         window->installEventFilter(this);
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
-        // A manager that never frames the window is not waited for longer.
-        QTimer::singleShot(kDeadlineMs, this, [this] { finish(); });
+        // A place that has held this long is the manager's last word; and a
+        // manager that never frames the window is not waited for longer.
+        settled_.setSingleShot(true);
+        connect(&settled_, &QTimer::timeout, this, [this] { finish(); });
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] { finish(); });
+        deadline_.start(kDeadlineMs);
         check();
     }
 
     static void replace(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed) {
-        if (auto* old = window->findChild<FirstFrame*>(QStringLiteral("taldrinFirstFrame"),
-                                                       Qt::FindDirectChildrenOnly))
-            old->finish();
-        new FirstFrame(window, std::move(where), std::move(framed));
+        if (auto* old = window->findChild<PlaceKeeper*>(QStringLiteral("taldrinPlaceKeeper"),
+                                                        Qt::FindDirectChildrenOnly))
+            old->retire();
+        new PlaceKeeper(window, std::move(where), std::move(framed));
     }
 
 protected:
@@ -76,44 +77,75 @@ protected:
     }
 
 private:
+    static constexpr int kSettleMs = 400;
     static constexpr int kDeadlineMs = 2000;
 
     void check() {
-        if (finished_ || (managerFrames() && !hasFrame(window_)))
-            return;  // the frame's event brings us back
-        if (hasFrame(window_))
+        if (finished_)
+            return;
+        if (!hasFrame(window_)) {
+            if (managerFrames())
+                return;  // the frame's event brings us back
+        } else {
             window_->setProperty(kLastFrame, frameExtra(window_));
-        // Where it was put: the manager keeps either the outer corner or
-        // the client area's corner where it was asked for.
-        const bool unmoved = window_->pos() == asked_ || window_->geometry().topLeft() == askedClient_;
-        if (where_ && unmoved) {
-            const QPoint target = where_(window_->frameGeometry().size());
-            if (target != window_->pos())
-                window_->move(target);
         }
-        finish();
+        if (framed_) {
+            auto then = std::move(framed_);
+            framed_ = nullptr;
+            then();
+            if (finished_)
+                return;
+        }
+        if (!where_) {
+            finish();
+            return;
+        }
+        const QPoint target = where_(window_->frameGeometry().size());
+        if (window_->frameGeometry().topLeft() != target) {
+            // A manager that keeps moving the window wins after a few tries.
+            if (corrections_-- == 0) {
+                finish();
+                return;
+            }
+            window_->move(target);
+        }
+        if (!managerFrames()) {
+            finish();
+            return;
+        }
+        settled_.start(kSettleMs);
     }
 
     // Stops following the window; the object goes once control is back in
-    // the event loop, as one of its own handlers may be running. A window
-    // that never got a frame does what waited for it anyway.
-    void finish() {
-        if (finished_)
-            return;
+    // the event loop, as one of its own handlers may be running.
+    void retire() {
         finished_ = true;
         setObjectName(QString());
         window_->removeEventFilter(this);
         if (QWindow* handle = window_->windowHandle())
             handle->removeEventFilter(this);
+        settled_.stop();
+        deadline_.stop();
         deleteLater();
-        if (framed_)
-            std::exchange(framed_, nullptr)();
+    }
+
+    void finish() {
+        if (finished_)
+            return;
+        // A window that never got a frame: do what waited for it anyway.
+        if (framed_) {
+            auto then = std::move(framed_);
+            framed_ = nullptr;
+            then();
+        }
+        retire();
     }
 
     QWidget* window_;
     std::function<QPoint(QSize)> where_;
     std::function<void()> framed_;
-    QPoint asked_, askedClient_;
+    QTimer settled_, deadline_;
+    int corrections_ = 3;
     bool finished_ = false;
 };
 
@@ -155,6 +187,16 @@ private:
     QList<QPointer<QWidget>> windows_;
     std::function<void()> then_;
 };
+
+// A hidden window has no frame; the one it had when last shown, or else the
+// active window's, is the best guess, corrected once it has its own.
+QSize expectedFrame(const QWidget* window) {
+    QSize guess = window->property(kLastFrame).toSize();
+    const QWidget* active = QApplication::activeWindow();
+    if (guess.isEmpty() && active && active != window)
+        guess = frameExtra(active);
+    return guess;
+}
 
 }  // namespace
 
@@ -230,8 +272,14 @@ void placeOuterAt(QWidget* window, QPoint topLeft) {
 
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
     window->move(where(window->frameGeometry().size()));
-    if (window->isVisible() && managerFrames() && !hasFrame(window))
-        FirstFrame::replace(window, where, nullptr);
+    if (window->isVisible() && managerFrames())
+        PlaceKeeper::replace(window, where, nullptr);
+}
+
+void placeAsItAppears(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
+    window->move(where(window->size() + expectedFrame(window)));
+    if (managerFrames())
+        PlaceKeeper::replace(window, where, nullptr);
 }
 
 void whenFramed(QWidget* window, std::function<void()> then) {
@@ -239,7 +287,7 @@ void whenFramed(QWidget* window, std::function<void()> then) {
         then();
         return;
     }
-    FirstFrame::replace(window, nullptr, std::move(then));
+    PlaceKeeper::replace(window, nullptr, std::move(then));
 }
 
 bool showProgramWindow(QWidget* window) {
@@ -275,11 +323,7 @@ bool showProgramWindow(QWidget* window) {
             monitor = own->geometry().adjusted(0, 0, -frameRounding, -frameRounding);
         }
     }
-    // A hidden window has no frame; the one it had when last shown, or else
-    // the active window's, is the best guess, corrected once it has its own.
-    QSize guess = window->property(kLastFrame).toSize();
-    if (guess.isEmpty() && active)
-        guess = frameExtra(active);
+    const QSize guess = expectedFrame(window);
     const auto inside = [wanted, monitor](QSize outer) {
         return monitor.isNull() ? wanted : sameOffsetOnMonitor(QRect(wanted, outer), monitor, monitor);
     };

@@ -1,10 +1,8 @@
 #pragma once
-// Placing windows by their outer (framed) size. A window is placed once,
-// before it is shown, by the frame it had before (or the active window's);
-// the frame exists only once the window manager has decorated the shown
-// window, so the place is corrected once when it comes, from the window's
-// own events and never by waiting for it. A move the user or the manager
-// makes is never undone.
+// Placing windows by their outer (framed) size. The frame exists only once
+// the window manager has decorated a shown window, and a manager may move a
+// window it has just mapped; so a place is taken again from the window's own
+// events while the manager settles, never by waiting for it.
 
 #include <QList>
 #include <QPointer>
@@ -40,12 +38,17 @@ int monitorHolding(const QRect& outer, const QList<QRect>& monitors);
 /// The monitor that holds the larger part of the window's outer rectangle.
 QScreen* monitorOf(const QWidget* window);
 
-/// Moves a window's outer top-left corner to `topLeft`. Returns at once.
+/// Moves a window's outer top-left corner to `topLeft` and keeps it there
+/// while the window manager frames and places it. Returns at once.
 void placeOuterAt(QWidget* window, QPoint topLeft);
-/// The same for a place that depends on the window's outer size: on a
-/// shown window that has no frame yet, taken once more when the frame
-/// comes, if the window is still where it was put.
+/// The same for a place that depends on the window's outer size, which
+/// changes when the manager frames the window.
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where);
+
+/// For a window's show event, before the window manager maps it: puts its
+/// outer top-left corner where `where` says for the outer size it is
+/// expected to get, and keeps it there as placeOuterAt does.
+void placeAsItAppears(QWidget* window, const std::function<QPoint(QSize outer)>& where);
 
 /// Runs `then` once the shown window has its frame: at once when it has one
 /// or no window manager frames windows here, else from the event that brings

@@ -50,22 +50,6 @@ TEST_F(Windows, InformationMessageIsCentredOnTheScreenByItsOuterSize) {
     EXPECT_EQ(answer.outer.topLeft(), centredTopLeft(screen, answer.outer.size())) << rect(answer.outer);
 }
 
-// A help window that the user (or a pager) moves the moment it appears
-// stays where it was moved: the program places a window once.
-TEST_F(Windows, AMoveRightAfterAppearingIsKept) {
-    for (int showing = 1; showing <= 2; ++showing) {
-        menuKey(Qt::Key_R);
-        ASSERT_TRUE(eventually([] { return x11::wmState(Form4) == WmState::Normal; })) << "showing " << showing;
-        const QPoint moved(600 - 10 * showing, 600 - 10 * showing);
-        x11::moveByManager(Form4, moved.x(), moved.y());
-        const auto there = [&] { return Form4->frameGeometry().topLeft() == moved; };
-        EXPECT_TRUE(eventually(there)) << "showing " << showing << ": " << rect(Form4->frameGeometry());
-        EXPECT_TRUE(holdsFor(there, 2500)) << "showing " << showing << ": " << rect(Form4->frameGeometry());
-        Form4->hide();
-        ASSERT_TRUE(input::waitActive(Form1));
-    }
-}
-
 TEST_F(Windows, SecondaryWindowsShowNoIconAndHelpWindowsBelongToNoOtherWindow) {
     openEntryDialog();
     menuKey(Qt::Key_R);
