@@ -6,7 +6,9 @@
 #include "tests/support/UserInput.h"
 #include "tree/FileDialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -159,6 +161,49 @@ TEST_P(TypedFolder, IsEnteredAndTheNextNameLandsInIt) {
 
 INSTANTIATE_TEST_SUITE_P(FileDialogs, TypedFolder, ::testing::Values("Вложенная/", "Вложенная"),
                          [](const auto& info) { return std::string(info.index == 0 ? "WithSeparator" : "Bare"); });
+
+// The same while the completion list shows, as it does once a few letters
+// match: Enter enters the folder typed, empties the field and closes the
+// list, instead of only closing the list.
+TEST_F(FileDialogsTest, AFolderTypedWhileTheCompletionListShowsIsEnteredByEnter) {
+    for (const char* folder : {"Вложенная", "Вложенная-вторая"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(folder)));
+    QString fieldAfterEntering;
+    bool listAfterEntering = true;
+    const std::optional<QString> chosen = run(
+        [&](QtFileDialogs& d) { return d.chooseSavePath({}); },
+        [&](QFileDialog& d) {
+            d.setDirectory(dir.path());
+            QLineEdit* field = nameField(d);
+            field->clear();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->completer() != nullptr; }));
+            // The list offers what the folder holds once it has been read.
+            auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+            QAbstractItemView* list = field->completer()->popup();
+            // Each key where the user's key goes: to the list while it shows.
+            const auto keysTo = [&]() -> QWidget* { return list->isVisible() ? static_cast<QWidget*>(list) : field; };
+            const auto typeKeys = [&](const QString& text) {
+                for (const QChar c : text)
+                    input::type(keysTo(), QString(c));
+            };
+            typeKeys(QStringLiteral("Вло"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "no completion list";
+            typeKeys(QStringLiteral("женная"));
+            ASSERT_TRUE(list->isVisible()) << "the list closed before Enter";
+            QTest::keyClick(keysTo(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d.directory().dirName() == QStringLiteral("Вложенная"); }))
+                << "the folder was not entered; field: " << field->text().toStdString();
+            fieldAfterEntering = field->text();
+            listAfterEntering = list->isVisible();
+            typeKeys(QStringLiteral("итог.rep"));
+            QTest::keyClick(keysTo(), Qt::Key_Return);
+        });
+    EXPECT_EQ(fieldAfterEntering.toStdString(), "") << "the name field after entering the folder";
+    EXPECT_FALSE(listAfterEntering) << "the completion list stayed open";
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->toStdString(), dir.filePath(QStringLiteral("Вложенная/итог.rep")).toStdString());
+}
 
 TEST_F(FileDialogsTest, ColumnsAreReadableAtTheFirstSize) {
     makeFile(QStringLiteral("воспоминания о школе и институте.rep"));
