@@ -31,7 +31,7 @@ constexpr QSize kClientSize(341, 412);
 // (the main window it was asked for, or the last window the program mapped
 // again), after the program has given the activation to the window the
 // user worked in last. That one late activation, within a second, is passed
-// on to that window.
+// on to that window, with the keys typed until it is active again.
 class LateActivationPassedOn : public QObject {
 public:
     LateActivationPassedOn(const QList<QPointer<QWidget>>& windows, QWidget* worked)
@@ -48,6 +48,8 @@ protected:
             if (worked_->isVisible()) {
                 worked_->raise();
                 worked_->activateWindow();
+                // The keys typed meanwhile follow.
+                giveTypedKeysBackTo(worked_);
             }
             deleteLater();
         }
