@@ -86,7 +86,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        placeAsItAppears(this, [area = area_](QSize outer) { return centredTopLeft(area, outer); });
+        placeOuterAt(this, [area = area_](QSize outer) { return centredTopLeft(area, outer); });
     }
 
 private:

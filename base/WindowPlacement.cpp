@@ -3,8 +3,10 @@
 #include "base/TypeAhead.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -27,25 +30,59 @@ bool managerFrames() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Follows a shown window's events until its frame has come and the window
-// manager has stopped moving it; each time takes the wanted place again.
-// One per window: a newer placement replaces an older one.
+// The frame around a window's client area, as the manager drew it.
+QMargins frameOf(const QWidget* w) {
+    const QRect outer = w->frameGeometry();
+    const QRect client = w->geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+            outer.bottom() - client.bottom()};
+}
+
+QSize extraOf(const QMargins& frame) {
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
+
+// A window not framed yet: the frame it had when last shown (as the
+// manager drew it, or as the platform still tells it), or else the active
+// window's, is the best guess, corrected once it has its own.
+QMargins expectedFrame(const QWidget* window) {
+    const QMargins last = window->property(kLastFrame).value<QMargins>();
+    if (!last.isNull())
+        return last;
+    if (hasFrame(window))
+        return frameOf(window);
+    const QWidget* active = QApplication::activeWindow();
+    return active && active != window ? frameOf(active) : QMargins();
+}
+
+// Puts a window's outer corner at `outer`, given the frame round it (or the
+// one it will get): its client area is placed, which every manager keeps
+// where it was asked for (a manager that places the frame there instead is
+// corrected when the window is exposed).
+void putFramedAt(QWidget* window, QPoint outer, const QMargins& frame) {
+    window->setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+// Follows a shown window's events until it is on the screen. The place is
+// taken once, when the window is first exposed: by then the window manager
+// has framed it and placed it as it mapped it, and that place gives way to
+// the program's, by the outer size now known. A move the user or the
+// manager makes after that comes later in the server's events and stays.
+// What waits for the frame runs when the frame comes. One per window: a
+// newer placement replaces an older one.
 class PlaceKeeper : public QObject {
     Q_OBJECT
 public:
     PlaceKeeper(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed)
         : QObject(window), window_(window), where_(std::move(where)), framed_(std::move(framed)) {
         setObjectName(QStringLiteral("taldrinPlaceKeeper"));
+        window->winId();  // its exposure comes to the native window
         window->installEventFilter(this);
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
-        // A place that has held this long is the manager's last word; and a
-        // manager that never frames the window is not waited for longer.
-        settled_.setSingleShot(true);
-        connect(&settled_, &QTimer::timeout, this, [this] { finish(); });
-        deadline_.setSingleShot(true);
-        connect(&deadline_, &QTimer::timeout, this, [this] { finish(); });
-        deadline_.start(kDeadlineMs);
+        // A manager that never maps or frames the window is not waited for
+        // longer.
+        QTimer::singleShot(kDeadlineMs, this, [this] { finish(); });
         check();
     }
 
@@ -63,9 +100,9 @@ protected:
         case QEvent::Resize:
         case QEvent::Expose:
         case QEvent::Show:
-            // After the event has been handled, so that the window's
-            // geometry says what the event brought.
-            QTimer::singleShot(0, this, [this] { check(); });
+            // At the event itself, before any later one is handled: the
+            // window's geometry already says what the event brought.
+            check();
             break;
         case QEvent::Hide:
             finish();
@@ -77,43 +114,58 @@ protected:
     }
 
 private:
-    static constexpr int kSettleMs = 400;
     static constexpr int kDeadlineMs = 2000;
+    static constexpr int kSettlingMs = 2000;
 
     void check() {
         if (finished_)
             return;
-        if (!hasFrame(window_)) {
-            if (managerFrames())
-                return;  // the frame's event brings us back
-        } else {
-            window_->setProperty(kLastFrame, frameExtra(window_));
-        }
-        if (framed_) {
-            auto then = std::move(framed_);
-            framed_ = nullptr;
-            then();
+        if (hasFrame(window_)) {
+            window_->setProperty(kLastFrame, QVariant::fromValue(frameOf(window_)));
+            if (framed_)
+                std::exchange(framed_, nullptr)();
             if (finished_)
                 return;
         }
-        if (!where_) {
+        const QWindow* handle = window_->windowHandle();
+        const bool onScreen = !managerFrames() || (handle && handle->isExposed());
+        if (where_ && onScreen) {
+            // Qt may learn of the frame only after the exposure; the one
+            // expected stands in for it until then.
+            const QMargins frame = hasFrame(window_) ? frameOf(window_) : expectedFrame(window_);
+            target_ = QRect(std::exchange(where_, nullptr)(window_->size() + extraOf(frame)),
+                            window_->size() + extraOf(frame));
+            putIfMoved(frame);
+            if (managerFrames() && QGuiApplication::screens().size() > 1)
+                managerSettling_.start();
+        } else if (managerSettling_.isValid() && hasFrame(window_) && movedByManagerAsItMaps()) {
+            if (managerSettling_.hasExpired(kSettlingMs) || corrections_-- == 0)
+                managerSettling_.invalidate();
+            else
+                putIfMoved(frameOf(window_));
+        }
+        if (!where_ && !managerSettling_.isValid() && (!framed_ || !managerFrames()))
             finish();
-            return;
-        }
-        const QPoint target = where_(window_->frameGeometry().size());
-        if (window_->frameGeometry().topLeft() != target) {
-            // A manager that keeps moving the window wins after a few tries.
-            if (corrections_-- == 0) {
-                finish();
-                return;
-            }
-            window_->move(target);
-        }
-        if (!managerFrames()) {
-            finish();
-            return;
-        }
-        settled_.start(kSettleMs);
+    }
+
+    // With several monitors xfwm4 moves a window it has just mapped once or
+    // twice more after the program has placed it: onto the monitor of the
+    // focused window's corner (or of the pointer), and a modal box beside
+    // the window it belongs to. For two seconds such a move is taken back; a
+    // user who moves a window at once moves it on its monitor, and no box.
+    bool movedByManagerAsItMaps() const {
+        const QRect outer = window_->frameGeometry();
+        if (outer.topLeft() == target_.topLeft())
+            return false;
+        QList<QRect> monitors;
+        for (const QScreen* s : QGuiApplication::screens())
+            monitors.append(s->geometry());
+        return window_->isModal() || monitorHolding(outer, monitors) != monitorHolding(target_, monitors);
+    }
+
+    void putIfMoved(const QMargins& frame) {
+        if (window_->geometry().topLeft() - QPoint(frame.left(), frame.top()) != target_.topLeft())
+            putFramedAt(window_, target_.topLeft(), frame);
     }
 
     // Stops following the window; the object goes once control is back in
@@ -124,8 +176,6 @@ private:
         window_->removeEventFilter(this);
         if (QWindow* handle = window_->windowHandle())
             handle->removeEventFilter(this);
-        settled_.stop();
-        deadline_.stop();
         deleteLater();
     }
 
@@ -133,18 +183,16 @@ private:
         if (finished_)
             return;
         // A window that never got a frame: do what waited for it anyway.
-        if (framed_) {
-            auto then = std::move(framed_);
-            framed_ = nullptr;
-            then();
-        }
+        if (framed_)
+            std::exchange(framed_, nullptr)();
         retire();
     }
 
     QWidget* window_;
     std::function<QPoint(QSize)> where_;
     std::function<void()> framed_;
-    QTimer settled_, deadline_;
+    QRect target_;
+    QElapsedTimer managerSettling_;
     int corrections_ = 3;
     bool finished_ = false;
 };
@@ -187,16 +235,6 @@ private:
     QList<QPointer<QWidget>> windows_;
     std::function<void()> then_;
 };
-
-// A hidden window has no frame; the one it had when last shown, or else the
-// active window's, is the best guess, corrected once it has its own.
-QSize expectedFrame(const QWidget* window) {
-    QSize guess = window->property(kLastFrame).toSize();
-    const QWidget* active = QApplication::activeWindow();
-    if (guess.isEmpty() && active && active != window)
-        guess = frameExtra(active);
-    return guess;
-}
 
 }  // namespace
 
@@ -271,13 +309,12 @@ void placeOuterAt(QWidget* window, QPoint topLeft) {
 }
 
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
-    window->move(where(window->frameGeometry().size()));
-    if (window->isVisible() && managerFrames())
-        PlaceKeeper::replace(window, where, nullptr);
-}
-
-void placeAsItAppears(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
-    window->move(where(window->size() + expectedFrame(window)));
+    if (window->isVisible() && hasFrame(window)) {
+        window->move(where(window->frameGeometry().size()));
+    } else {
+        const QMargins frame = expectedFrame(window);
+        putFramedAt(window, where(window->size() + extraOf(frame)), frame);
+    }
     if (managerFrames())
         PlaceKeeper::replace(window, where, nullptr);
 }
@@ -323,17 +360,15 @@ bool showProgramWindow(QWidget* window) {
             monitor = own->geometry().adjusted(0, 0, -frameRounding, -frameRounding);
         }
     }
-    const QSize guess = expectedFrame(window);
     const auto inside = [wanted, monitor](QSize outer) {
         return monitor.isNull() ? wanted : sameOffsetOnMonitor(QRect(wanted, outer), monitor, monitor);
     };
-    window->move(inside(window->size() + guess));
+    placeOuterAt(window, inside);
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
     sendTypedKeysTo(window);
-    placeOuterAt(window, inside);
     return true;
 }
 

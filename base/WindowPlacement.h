@@ -1,8 +1,9 @@
 #pragma once
 // Placing windows by their outer (framed) size. The frame exists only once
-// the window manager has decorated a shown window, and a manager may move a
-// window it has just mapped; so a place is taken again from the window's own
-// events while the manager settles, never by waiting for it.
+// the window manager has decorated a shown window: a window is placed before
+// it is shown by the frame it is expected to get, and its place is taken
+// once more from its own events when it is first on the screen, never by
+// waiting for the manager. A move by the user or the manager is never undone.
 
 #include <QList>
 #include <QPointer>
@@ -38,17 +39,14 @@ int monitorHolding(const QRect& outer, const QList<QRect>& monitors);
 /// The monitor that holds the larger part of the window's outer rectangle.
 QScreen* monitorOf(const QWidget* window);
 
-/// Moves a window's outer top-left corner to `topLeft` and keeps it there
-/// while the window manager frames and places it. Returns at once.
+/// Puts a window's outer top-left corner at `topLeft`: a shown, framed
+/// window at once; one about to be shown (or not framed yet) by the frame it
+/// is expected to get, corrected once when it is first on the screen. A move
+/// the user or the window manager makes after that stays. Returns at once.
 void placeOuterAt(QWidget* window, QPoint topLeft);
 /// The same for a place that depends on the window's outer size, which
-/// changes when the manager frames the window.
+/// the frame decides.
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where);
-
-/// For a window's show event, before the window manager maps it: puts its
-/// outer top-left corner where `where` says for the outer size it is
-/// expected to get, and keeps it there as placeOuterAt does.
-void placeAsItAppears(QWidget* window, const std::function<QPoint(QSize outer)>& where);
 
 /// Runs `then` once the shown window has its frame: at once when it has one
 /// or no window manager frames windows here, else from the event that brings

@@ -50,12 +50,9 @@ Tzapros::~Tzapros() = default;
 void Tzapros::showEntry() {
     if (!isVisible()) {
         if (!placed_) {
-            // Centred on the main window by the outer sizes, taken again
-            // once the window manager has framed the dialog.
-            const auto centre = [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); };
-            move(centre(frameGeometry().size() + frameExtra(owner_)));
+            // Centred on the main window by the outer sizes.
+            placeOuterAt(this, [this](QSize outer) { return centredTopLeft(owner_->frameGeometry(), outer); });
             show();
-            placeOuterAt(this, centre);
             placed_ = true;
         } else {
             showProgramWindow(this);

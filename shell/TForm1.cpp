@@ -110,12 +110,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::showCentred() {
-    // Centred by the outer size: a first guess before the frame exists,
-    // taken again once the window manager has framed the window.
-    const auto centre = [](QSize outer) { return centredTopLeft(desktopRect(), outer); };
-    move(centre(frameGeometry().size()));
+    // Centred by the outer size.
+    placeOuterAt(this, [](QSize outer) { return centredTopLeft(desktopRect(), outer); });
     show();
-    placeOuterAt(this, centre);
     // Asked for, not left to the manager, which may hold back the focus
     // from a window mapped while it was still starting.
     activateWindow();

@@ -121,6 +121,11 @@ void iconify(const QWidget* window) {
     sendToManager(id(window), "WM_CHANGE_STATE", {iconicState});
 }
 
+void moveByManager(const QWidget* window, int x, int y) {
+    constexpr uint32_t xAndY = (1 << 8) | (1 << 9), fromPager = 2 << 12, northWest = 1;
+    sendToManager(id(window), "_NET_MOVERESIZE_WINDOW", {northWest | xAndY | fromPager, uint32_t(x), uint32_t(y), 0, 0});
+}
+
 void activateFromTaskBar(const QWidget* window) {
     constexpr uint32_t fromPager = 2;
     sendToManager(id(window), "_NET_ACTIVE_WINDOW", {fromPager, XCB_CURRENT_TIME, 0});

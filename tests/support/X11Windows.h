@@ -29,6 +29,9 @@ QString windowManagerName();
 
 /// The frame's minimise button: asks the manager to iconify the window.
 void iconify(const QWidget* window);
+/// A pager's move (as wmctrl -e does): asks the manager to put the window's
+/// outer top-left corner at `topLeft`.
+void moveByManager(const QWidget* window, int x, int y);
 /// A task bar click: asks the manager to restore and activate the window.
 void activateFromTaskBar(const QWidget* window);
 /// The frame's close box: asks the manager to close the window, which

@@ -50,6 +50,30 @@ TEST_F(Windows, InformationMessageIsCentredOnTheScreenByItsOuterSize) {
     EXPECT_EQ(answer.outer.topLeft(), centredTopLeft(screen, answer.outer.size())) << rect(answer.outer);
 }
 
+// A window that the user (or a pager) moves the moment it is on the screen
+// stays where it was moved: the program places a window once.
+bool movedAtOnceStays(QWidget* window, QPoint moved) {
+    if (!eventually([window] { return x11::wmState(window) == WmState::Normal && window->windowHandle()->isExposed(); }))
+        return false;
+    x11::moveByManager(window, moved.x(), moved.y());
+    const auto there = [&] { return window->frameGeometry().topLeft() == moved; };
+    return eventually(there) && holdsFor(there, 2500);
+}
+
+TEST_F(Windows, AMoveRightAfterAppearingIsKept) {
+    for (int showing = 1; showing <= 2; ++showing) {
+        menuKey(Qt::Key_R);
+        const QPoint moved(600 - 10 * showing, 600 - 10 * showing);
+        EXPECT_TRUE(movedAtOnceStays(Form4, moved)) << "help window, showing " << showing << ": "
+                                                    << rect(Form4->frameGeometry());
+        Form4->hide();
+        ASSERT_TRUE(input::waitActive(Form1));
+    }
+    // The entry dialog at its first showing, centred on the main window.
+    ASSERT_TRUE(x11::clickOnServer(ui->Button3));
+    EXPECT_TRUE(movedAtOnceStays(zapros, QPoint(50, 60))) << "entry dialog: " << rect(zapros->frameGeometry());
+}
+
 TEST_F(Windows, SecondaryWindowsShowNoIconAndHelpWindowsBelongToNoOtherWindow) {
     openEntryDialog();
     menuKey(Qt::Key_R);
@@ -334,16 +358,20 @@ protected:
         // its empty list. Some managers move a window that the program moved
         // back to where it was when it is clicked; the program moves it once
         // more, until both the place and the activation hold.
+        // The click also brings the pointer to that monitor, as the user's
+        // hand on the mouse is there (xfwm4 keeps a window it maps on the
+        // pointer's monitor).
         const auto there = [&] { return Form1->frameGeometry().topLeft() == where; };
         placeOuterAt(Form1, where);
+        bool clicked = false;
         ASSERT_TRUE(eventually(
             [&] {
                 if (!there()) {
                     placeOuterAt(Form1, where);
                     return false;
                 }
-                if (QApplication::activeWindow() != Form1) {
-                    x11::clickOnServer(ui->list1);
+                if (!clicked || QApplication::activeWindow() != Form1) {
+                    clicked = x11::clickOnServer(ui->list1);
                     return false;
                 }
                 return holdsFor([&] { return there() && QApplication::activeWindow() == Form1; }, 300);
