@@ -1,10 +1,16 @@
 // The program's windows under a real window manager on an X server: frames,
 // placement by outer size, minimising, stacking, activation after a modal
 // box, the close box and Alt+F4, two monitors. Run by run-under-wm.sh.
+#include "base/Stage.h"
 // The forms first, for the build to find them in this file.
 #include "ui_TForm1.h"
 #include "ui_Tzapros.h"
 #include "tests/x11/WindowsFixture.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QScreen>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -72,6 +78,35 @@ TEST_F(Windows, AMoveRightAfterAppearingIsKept) {
     // The entry dialog at its first showing, centred on the main window.
     ASSERT_TRUE(x11::clickOnServer(ui->Button3));
     EXPECT_TRUE(movedAtOnceStays(zapros, QPoint(50, 60))) << "entry dialog: " << rect(zapros->frameGeometry());
+}
+
+// The file dialogs fit the screen's work area with their buttons, also
+// where a large scale leaves little room (run at QT_SCALE_FACTOR=2 too).
+TEST_F(Windows, FileDialogsFitTheWorkArea) {
+    QTest::mouseClick(ui->next, Qt::LeftButton);
+    ASSERT_EQ(stage, 2);
+    const QRect area = Form1->screen()->availableGeometry();
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_O}) {
+        QRect outer, buttons;
+        // Looked at from inside the dialog's own event loop, once it is on
+        // the screen; then closed.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->windowHandle()->isExposed() || !framed(dialog))
+                return;
+            outer = dialog->frameGeometry();
+            auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            buttons = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+            dialog->reject();
+        });
+        look.start(50);
+        menuKey(key);
+        ASSERT_TRUE(eventually([&] { return outer.isValid() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(area.contains(outer)) << "dialog " << rect(outer) << " in the work area " << rect(area);
+        EXPECT_TRUE(area.contains(buttons)) << "buttons " << rect(buttons) << " in the work area " << rect(area);
+        ASSERT_TRUE(input::waitActive(Form1));
+    }
 }
 
 TEST_F(Windows, SecondaryWindowsShowNoIconAndHelpWindowsBelongToNoOtherWindow) {
