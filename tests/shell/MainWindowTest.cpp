@@ -293,6 +293,32 @@ TEST_F(Program, HelpWindowsOpenOnceAndLeaveTheMainWindowUsable) {
     EXPECT_EQ(rows(), "[still usable]");
 }
 
+// A message box that comes while a help window is worked in belongs to that
+// window (the platform keeps it above it), has the keyboard, and gives the
+// activation back to the help window when it is answered.
+TEST_F(Program, AMessageBoxOverAHelpWindowBelongsToItAndHandsBack) {
+    ui->N6->trigger();
+    QWidget* help = Form4;
+    help->activateWindow();
+    ASSERT_TRUE(input::waitActive(help));
+    QWidget* owner = nullptr;
+    bool boxActive = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget* box = QApplication::activeModalWidget();
+        owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        boxActive = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    showInformation(QStringLiteral("Note"));
+    EXPECT_EQ(owner, help) << "the box belongs to another window";
+    EXPECT_TRUE(boxActive) << "the box did not get the keyboard";
+    EXPECT_TRUE(input::waitActive(help)) << "active after the box: "
+                                         << (QApplication::activeWindow()
+                                                 ? QApplication::activeWindow()->metaObject()->className()
+                                                 : "none");
+}
+
 TEST_F(Program, MinimisingTakesTheOtherWindowsAlong) {
     openEntryDialog();
     ui->N6->trigger();
