@@ -128,7 +128,7 @@ private:
                 return;
         }
         const QWindow* handle = window_->windowHandle();
-        const bool onScreen = !managerFrames() || (handle && handle->isExposed());
+        const bool onScreen = handle && handle->isExposed();
         if (where_ && onScreen) {
             // Qt may learn of the frame only after the exposure; the one
             // expected stands in for it until then.
@@ -315,7 +315,10 @@ void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& whe
         const QMargins frame = expectedFrame(window);
         putFramedAt(window, where(window->size() + extraOf(frame)), frame);
     }
-    if (managerFrames())
+    // Where no manager frames windows late, the frame is known as soon as
+    // the window is shown: a window placed before it is shown is corrected
+    // then.
+    if (managerFrames() || !window->isVisible())
         PlaceKeeper::replace(window, where, nullptr);
 }
 
