@@ -10,21 +10,6 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace {
-
-class FontGuard : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == qApp && event->type() == QEvent::ApplicationFontChange &&
-            QApplication::font() != programFont())
-            QApplication::setFont(programFont());
-        return false;
-    }
-};
-
-}  // namespace
-
 void setUpProgramWide() {
     installQtTranslations();
     keepNoSettings();
@@ -43,10 +28,13 @@ void setUpProgramWide() {
     // A platform theme (qt6ct, the KDE integration) sets its own application
     // font, at start and whenever the desktop's font setting changes; the
     // program's windows are laid out for the program's font and keep it.
-    static QPointer<FontGuard> guard;  // gone with the application
+    static QPointer<QObject> guard;  // gone with the application
     if (!guard) {
-        guard = new FontGuard(qApp);
-        qApp->installEventFilter(guard);
+        guard = new QObject(qApp);
+        QObject::connect(qApp, &QGuiApplication::fontChanged, guard, [](const QFont& font) {
+            if (font != programFont())
+                QApplication::setFont(programFont());
+        });
     }
     installTextFieldMenus();
     installDialogRoles();
