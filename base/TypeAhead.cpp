@@ -120,11 +120,11 @@ private:
         return window->isAncestorOf(owner) ? popup : nullptr;
     }
 
-    static void deliver(QWidget* window, const QKeyEvent* key, QEvent::Type type) {
+    static void deliver(QWidget* window, const QKeyEvent* key) {
         QWidget* focus = ownPopup(window);
         if (!focus)
             focus = window->focusWidget() ? window->focusWidget() : firstFocus(window);
-        QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
         QApplication::sendEvent(focus, &copy);
     }
@@ -142,7 +142,7 @@ private:
             pending_ = nullptr;
             return false;
         }
-        deliver(to, key, key->type());
+        deliver(to, key);
         return true;
     }
 
@@ -158,12 +158,11 @@ public:
         reached_ = reached_ || keyboardAt == to;
         if (reached_)
             return false;
-        deliver(to, &key, key.type());
+        deliver(to, &key);
         return true;
     }
 
 private:
-
     QPointer<QWidget> pending_;
     bool reached_ = false;
     bool untilAnyActive_ = true;

@@ -30,6 +30,13 @@ bool managerFrames() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+QList<QRect> monitorRects() {
+    QList<QRect> monitors;
+    for (const QScreen* s : QGuiApplication::screens())
+        monitors.append(s->geometry());
+    return monitors;
+}
+
 // The frame around a window's client area, as the manager drew it.
 QMargins frameOf(const QWidget* w) {
     const QRect outer = w->frameGeometry();
@@ -133,8 +140,8 @@ private:
             // Qt may learn of the frame only after the exposure; the one
             // expected stands in for it until then.
             const QMargins frame = hasFrame(window_) ? frameOf(window_) : expectedFrame(window_);
-            target_ = QRect(std::exchange(where_, nullptr)(window_->size() + extraOf(frame)),
-                            window_->size() + extraOf(frame));
+            const QSize outer = window_->size() + extraOf(frame);
+            target_ = QRect(std::exchange(where_, nullptr)(outer), outer);
             putIfMoved(frame);
             if (managerFrames() && QGuiApplication::screens().size() > 1)
                 managerSettling_.start();
@@ -157,9 +164,7 @@ private:
         const QRect outer = window_->frameGeometry();
         if (outer.topLeft() == target_.topLeft())
             return false;
-        QList<QRect> monitors;
-        for (const QScreen* s : QGuiApplication::screens())
-            monitors.append(s->geometry());
+        const QList<QRect> monitors = monitorRects();
         return window_->isModal() || monitorHolding(outer, monitors) != monitorHolding(target_, monitors);
     }
 
@@ -247,7 +252,7 @@ void whenOnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()>
 }
 
 QSize frameExtra(const QWidget* window) {
-    return window->frameGeometry().size() - window->geometry().size();
+    return extraOf(frameOf(window));
 }
 
 QPoint centredTopLeft(const QRect& area, QSize outer) {
@@ -297,10 +302,7 @@ int monitorHolding(const QRect& outer, const QList<QRect>& monitors) {
 
 QScreen* monitorOf(const QWidget* window) {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QList<QRect> monitors;
-    for (const QScreen* s : screens)
-        monitors.append(s->geometry());
-    const int i = monitorHolding(window->frameGeometry(), monitors);
+    const int i = monitorHolding(window->frameGeometry(), monitorRects());
     return i >= 0 ? screens.at(i) : window->screen();
 }
 

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <functional>
-#include <memory>
 
 class QWidget;
 
