@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -29,21 +30,26 @@ bool notLater(const timespec& a, const timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
 }
 
-// The backups in `folder` (at `folderPath`) that `belongs` takes for the
-// file's, given the name and the time the backup was written. A backup a
-// live save holds is locked and not counted.
+// The backups in `folder` (at `folderPath`) that are the file's: by their
+// name, or by the file's inode when `sameFileWhenWritten` says the file was
+// there when the backup was written (only those are opened). A backup a live
+// save holds is locked and not counted.
 void collect(int folder, const fs::path& folderPath,
-             const std::function<bool(const posixfile::BackupName&, const timespec&)>& belongs,
-             std::vector<Found>& found)
+             const std::function<bool(const posixfile::BackupName&)>& byName,
+             const std::function<bool(const posixfile::BackupName&)>& byInode,
+             const std::function<bool(const timespec&)>& sameFileWhenWritten, std::vector<Found>& found)
 {
     posixfile::forEachName(folder, [&](const char* entry) {
         const std::optional<posixfile::BackupName> name = posixfile::readBackupName(entry);
         if (!name)
             return;
+        const bool named = byName(*name);
+        if (!named && !byInode(*name))
+            return;
         Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
-        if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !belongs(*name, info.st_mtim) ||
-            !posixfile::lockExclusively(file.get()))
+        if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            !(named || sameFileWhenWritten(info.st_mtim)) || !posixfile::lockExclusively(file.get()))
             return;
         found.push_back({folderPath / entry, info.st_mtim, name->attempt});
     });
@@ -56,19 +62,22 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     if (posixfile::hasNul(path))
         return {};
     const fs::path target = posixfile::followLinks(path);
-    struct stat file {};
-    if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+    // One look at the file: its kind, inode, device and, where the file
+    // system tells it, when it was made.
+    struct statx file {};
+    if (::statx(AT_FDCWD, target.c_str(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &file) != 0 ||
+        !S_ISREG(file.stx_mode))
         return {};
+    const ino_t inode = file.stx_ino;
+    const dev_t device = makedev(file.stx_dev_major, file.stx_dev_minor);
     const std::string name = target.filename().string();
     const fs::path folderPath = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // An inode number freed by a file is soon given to a new one: the file
     // is the one a backup was made of only if it existed before the backup
     // was written. Where the file system does not tell when a file was
     // made, only names count.
-    struct statx made {};
-    const bool knowsBirth = ::statx(AT_FDCWD, target.c_str(), 0, STATX_BTIME, &made) == 0 &&
-                            (made.stx_mask & STATX_BTIME) != 0;
-    const timespec born{static_cast<time_t>(made.stx_btime.tv_sec), static_cast<long>(made.stx_btime.tv_nsec)};
+    const bool knowsBirth = (file.stx_mask & STATX_BTIME) != 0;
+    const timespec born{static_cast<time_t>(file.stx_btime.tv_sec), static_cast<long>(file.stx_btime.tv_nsec)};
     const auto sameFileAsBefore = [&](const timespec& backupWritten) {
         return knowsBirth && notLater(born, backupWritten);
     };
@@ -84,20 +93,24 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     // device number is not compared there, since some file systems number
     // their devices anew at each mount.
     if (const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
-        collect(folder.get(), folderPath, [&](const posixfile::BackupName& backup, const timespec& written) {
-            return (backup.inode == file.st_ino && sameFileAsBefore(written)) ||
-                   (backup.cut ? posixfile::isStartOf(backup.part, name) : backup.part == name);
-        }, found);
+        collect(
+            folder.get(), folderPath,
+            [&](const posixfile::BackupName& backup) {
+                return backup.cut ? posixfile::isStartOf(backup.part, name) : backup.part == name;
+            },
+            [&](const posixfile::BackupName& backup) { return backup.inode == inode; }, sameFileAsBefore, found);
     }
     // In the private folder backups of files of every file system meet: the
     // device must match as well.
     if (const Descriptor privateFolder = posixfile::privateBackupFolder(false)) {
         const std::string pathName = posixfile::pathAsName(target);
-        collect(privateFolder.get(), posixfile::privateBackupPath(),
-                [&](const posixfile::BackupName& backup, const timespec& written) {
-            return (backup.inode == file.st_ino && backup.device == file.st_dev && sameFileAsBefore(written)) ||
-                   (backup.cut ? posixfile::isPathNameEndOf(backup.part, pathName) : backup.part == pathName);
-        }, found);
+        collect(
+            privateFolder.get(), posixfile::privateBackupPath(),
+            [&](const posixfile::BackupName& backup) {
+                return backup.cut ? posixfile::isPathNameEndOf(backup.part, pathName) : backup.part == pathName;
+            },
+            [&](const posixfile::BackupName& backup) { return backup.inode == inode && backup.device == device; },
+            sameFileAsBefore, found);
     }
 
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
