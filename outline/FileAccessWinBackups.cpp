@@ -78,20 +78,12 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     const std::wstring part = namePart(target.substr(folder.size()));
 
     std::vector<Found> found;
-    WIN32_FIND_DATAW entry{};
-    const HANDLE search = ::FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return {};
-    do {
-        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-            continue;
-        const std::wstring name = entry.cFileName;
+    // Each name the pattern lets through is read in full by backupOf.
+    forEachFile(folder, L"*.taldrin-backup-*", [&](const std::wstring& name) {
         if (const std::optional<FileId> id = backupOf(name, part))
             if (const std::optional<FILETIME> written = backupWritten(folder, name, *id))
                 found.push_back({*written, name});
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
+    });
 
     // The earliest content first: ReplaceFileW keeps the old file's times.
     std::sort(found.begin(), found.end(), earlier);

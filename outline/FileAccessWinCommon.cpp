@@ -25,6 +25,21 @@ bool isRegularFile(HANDLE file)
     return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+void forEachFile(const std::wstring& folder, const std::wstring& pattern,
+                 const std::function<void(const std::wstring& name)>& visit)
+{
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileExW((folder + pattern).c_str(), FindExInfoBasic, &entry,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+            visit(entry.cFileName);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+}
+
 bool setDeleteOnClose(HANDLE file, bool deleteOnClose)
 {
     FILE_DISPOSITION_INFO disposition{};

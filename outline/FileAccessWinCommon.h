@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,12 @@ std::optional<FileId> fileIdOf(HANDLE file);
 /// Whether the open handle is an ordinary file: not a folder, a pipe, a
 /// console or another device.
 bool isRegularFile(HANDLE file);
+
+/// Calls `visit` with the name of every plain file (no folder, no link) in
+/// `folder` (ending in a separator) that the system's wildcard `pattern`
+/// matches; the system filters the names, so a large folder costs little.
+void forEachFile(const std::wstring& folder, const std::wstring& pattern,
+                 const std::function<void(const std::wstring& name)>& visit);
 
 /// Marks a file opened with DELETE access to vanish when its last handle
 /// closes, or takes the mark back.

@@ -44,19 +44,12 @@ void TemporaryFile::discard()
 void removeLeftoverTemporaries(const std::wstring& folder, const std::wstring& part,
                                std::initializer_list<FileId> owners)
 {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-            continue;
-        const std::optional<FileId> owner = temporaryOf(found.cFileName, part);
+    // Each name the pattern lets through is read in full by temporaryOf.
+    forEachFile(folder, L".*.taldrin-*", [&](const std::wstring& name) {
+        const std::optional<FileId> owner = temporaryOf(name, part);
         if (owner && std::find(owners.begin(), owners.end(), *owner) != owners.end())
-            ::DeleteFileW((folder + found.cFileName).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+            ::DeleteFileW((folder + name).c_str());
+    });
 }
 
 }  // namespace winfile
