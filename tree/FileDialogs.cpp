@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -155,6 +156,39 @@ void enterFoldersByName(QFileDialog& dialog) {
         new FolderByEnter(dialog, field);
 }
 
+// Keys typed before the dialog is active reach the name field while it has
+// no focus yet, and Qt's dialog takes a field without focus for one it may
+// rewrite: with the offered file chosen in the list, a "/" typed over the
+// offered name selects a folder beside it and the field gets the offered
+// name back, the rest of the path then added to it. What is typed first
+// lets go of the list's choice, as typing in a focused field would.
+class TypedBeforeFocus : public QObject {
+public:
+    TypedBeforeFocus(QFileDialog& dialog, QLineEdit* field, QItemSelectionModel* choice)
+        : QObject(&dialog), field_(field), choice_(choice) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !field_->hasFocus() && choice_ &&
+            !static_cast<QKeyEvent*>(event)->text().isEmpty())
+            choice_->clearSelection();
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    QPointer<QItemSelectionModel> choice_;
+};
+
+void letTypingBeforeFocusWin(QFileDialog& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (field && list && list->selectionModel())
+        new TypedBeforeFocus(dialog, field, list->selectionModel());
+}
+
 // The completion list offers itself only once the dialog is active. Before,
 // the keys typed at once are still on their way to the dialog, and the
 // list's hold on the keyboard, taken and given back as it opens and closes,
@@ -225,6 +259,7 @@ private:
     ColumnsOnShow columns;
     dialog.installEventFilter(&columns);
     enterFoldersByName(dialog);
+    letTypingBeforeFocusWin(dialog);
     completeOnceActive(dialog);
     const int answer = dialog.exec();
     giveActivationBackTo(before);

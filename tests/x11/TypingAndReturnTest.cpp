@@ -162,11 +162,13 @@ TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
 
 // A path typed at once after the file key, while the dialog is still on
 // its way to the screen, arrives whole in its name field: a lost beginning
-// would open or save another file, or fail.
+// would open or save another file, or fail. The second time the dialog
+// offers the name chosen the first time, and the typed path replaces it.
 struct FileKey {
     const char* name;
     const char* keys;
     bool save;
+    bool again;
 };
 
 void PrintTo(const FileKey& k, std::ostream* out) {
@@ -204,9 +206,19 @@ TEST_P(PathTypedAtOnce, ArrivesWhole) {
         }
     });
     leftOpen.start(15000);
+    FileCommands& files = Form1->treeStage().fileCommands();
+    if (GetParam().again) {
+        const QString first = dir.filePath(QStringLiteral("chosen-first.rep"));
+        QFile::copy(path, first);
+        Typist firstTime({QString::fromLatin1(GetParam().keys), "0.5", first, "key Return"});
+        ASSERT_TRUE(firstTime.done());
+        ASSERT_TRUE(eventually([&] {
+            return !QApplication::activeModalWidget() &&
+                   (GetParam().save ? files.lastSavePath() : files.lastOpenPath()) == first;
+        }));
+    }
     Typist typist({QString::fromLatin1(GetParam().keys), path, "key Return"});
     ASSERT_TRUE(typist.done());
-    FileCommands& files = Form1->treeStage().fileCommands();
     const auto arrived = [&] {
         return !QApplication::activeModalWidget() &&
                (GetParam().save ? QFile::exists(path) : files.lastOpenPath() == path);
@@ -218,7 +230,10 @@ TEST_P(PathTypedAtOnce, ArrivesWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PathTypedAtOnce,
-                         ::testing::Values(FileKey{"Save", "key ctrl+s", true}, FileKey{"Open", "key ctrl+o", false}),
+                         ::testing::Values(FileKey{"Save", "key ctrl+s", true, false},
+                                           FileKey{"Open", "key ctrl+o", false, false},
+                                           FileKey{"SaveAgain", "key ctrl+s", true, true},
+                                           FileKey{"OpenAgain", "key ctrl+o", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Windows, TypingAtOnce, ::testing::Values("0.15", "0.0"), [](const auto& info) {
