@@ -9,19 +9,35 @@
 #include <xcb/xcb.h>
 #endif
 
-void keepInFrontOfTheProgram(QWidget* window) {
+namespace {
+
+// A foreign window standing for the root, or nullptr off X11; the toolkit
+// writes it into WM_TRANSIENT_FOR each time a window is shown.
+QWindow* rootWindow() {
 #if TALDRIN_X11
-    // Other platforms may answer for X11 too, without a connection.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-        return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root;
-    window->winId();
-    // A foreign window standing for the root; the toolkit writes it into
-    // WM_TRANSIENT_FOR each time the window is shown.
-    static QWindow* const rootWindow = QWindow::fromWinId(root);
-    window->windowHandle()->setTransientParent(rootWindow);
+    static QWindow* const root = []() -> QWindow* {
+        // Other platforms may answer for X11 too, without a connection.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+            return nullptr;
+        return QWindow::fromWinId(xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root);
+    }();
+    return root;
 #else
-    (void)window;
+    return nullptr;
 #endif
+}
+
+}  // namespace
+
+void keepInFrontOfTheProgram(QWidget* window) {
+    if (QWindow* root = rootWindow()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(root);
+    }
+}
+
+bool keptInFrontOfTheProgram(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && rootWindow() && handle->transientParent() == rootWindow();
 }

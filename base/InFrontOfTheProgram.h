@@ -8,3 +8,6 @@ class QWidget;
 /// transient for the whole window group (the program); Qt would name its
 /// hidden client leader window, which some managers ignore.
 void keepInFrontOfTheProgram(QWidget* window);
+
+/// Whether `window` was given to the whole program above (on X11 only).
+bool keptInFrontOfTheProgram(const QWidget* window);

@@ -1,7 +1,7 @@
 #include "base/Messages.h"
 
 #include "base/ActivationHandBack.h"
-#include "base/TypeAhead.h"
+#include "base/InFrontOfTheProgram.h"
 #include "base/WindowPlacement.h"
 #include "outline/Cp1251.h"
 
@@ -94,17 +94,15 @@ private:
 };
 
 void runBox(QMessageBox::Icon icon, const QString& text) {
-    // The box belongs to the window the user works in (the window manager
-    // keeps it above that window and gives the activation back to it), is
-    // centred by its outer size on that window's monitor, and gives the
-    // activation back to it when it goes (also where a file dialog was
-    // closed just before).
-    QPointer<QWidget> before = windowWorkedInLast();
-    if (!before)
-        before = QApplication::activeWindow();
+    // The box belongs to the window the user works in: the window manager
+    // keeps it above that window and gives the activation back to it when
+    // the box goes. It is centred by its outer size on that window's monitor.
+    QWidget* before = QApplication::activeWindow();
+    if (!before || !before->isVisible())
+        before = windowWorkedInLast();  // e.g. a file dialog has just closed
     const QScreen* screen = before ? monitorOf(before) : QGuiApplication::primaryScreen();
-    // Deleted a moment after it goes (see below), not at once.
-    auto* box = new ProgramBox(icon, text, before, screen->geometry());
+    // Gone with its window, should that go first.
+    QPointer<ProgramBox> box = new ProgramBox(icon, text, before, screen->geometry());
     box->setTextFormat(Qt::PlainText);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
@@ -118,13 +116,19 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     box->setText(breakableText(text, QFontMetrics(label ? label->font() : box->font()), std::max(textWidth, 100)));
     CopyWithoutBreaks copying;
-    // Asked for as the box is answered, before it goes, so that the window
-    // manager has no moment without a window of the program to give the
-    // keyboard to.
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [before] { giveActivationBackTo(before); });
-    box->exec();
-    giveActivationBackTo(before);
-    keepForKeysTypedAfter(box);
+    // openbox and xfwm4 give the keyboard to the main window, not back to
+    // the entry dialog (which belongs to the whole program), when a box
+    // over it goes. It is asked for as the box is answered, before it goes:
+    // asked for after, openbox's own choice came later in 2 of 4 runs.
+    if (before && keptInFrontOfTheProgram(before)) {
+        const QPointer<QWidget> back = before;
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [back] { giveActivationBackTo(back); });
+        box->exec();
+        giveActivationBackTo(back);
+    } else {
+        box->exec();
+    }
+    delete box;
 }
 
 }  // namespace

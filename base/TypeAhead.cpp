@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -183,9 +182,4 @@ void giveTypedKeysBackTo(QWidget* window) {
 
 void sendTypedKeysToModalWindows() {
     TypeAhead::instance();
-}
-
-void keepForKeysTypedAfter(QWidget* window) {
-    window->hide();
-    QTimer::singleShot(2000, window, &QObject::deleteLater);
 }

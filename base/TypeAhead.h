@@ -24,9 +24,3 @@ void giveTypedKeysBackTo(QWidget* window);
 /// Takes the rule for every modal box and dialog of the program as it
 /// appears. Called once at start-up.
 void sendTypedKeysToModalWindows();
-
-/// A box or dialog that has just been answered may still get the keys typed
-/// right after, until the window manager has moved the keyboard on; once it
-/// is deleted they would be lost. It is kept (hidden) for two seconds, which
-/// lets the rule above pass them on, and deleted then.
-void keepForKeysTypedAfter(QWidget* window);

@@ -221,27 +221,13 @@ void completeOnceActive(QFileDialog& dialog) {
         new CompletionOnceActive(dialog, field);
 }
 
-// Gives the activation back to the window the dialog was opened from as
-// the dialog is answered, before it goes, so that the window manager has no
-// moment without a window of the program to give the keyboard to.
-class ProgramFileDialog : public QFileDialog {
-public:
-    ProgramFileDialog(QWidget* owner, QWidget* before) : QFileDialog(owner), before_(before) {}
-    void done(int result) override {
-        giveActivationBackTo(before_);
-        QFileDialog::done(result);
-    }
-
-private:
-    QPointer<QWidget> before_;
-};
-
 [[maybe_unused]] std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
     RussianTypes types;  // outlives the dialog
-    // The window the user opened the dialog from is the one to go back to,
-    // not the main window the dialog belongs to.
-    QPointer<QWidget> before = windowWorkedInLast();
-    ProgramFileDialog dialog(owner, before);
+    // The dialog belongs to the window the user opened it from (a help
+    // window, or the main window): the window manager gives the activation
+    // back to it when the dialog goes.
+    QWidget* from = windowWorkedInLast();
+    QFileDialog dialog(from ? from : owner);
     // Qt's own dialog: a desktop's dialog would keep the chosen files in its
     // history. Set before anything else, as the option asks.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -262,7 +248,6 @@ private:
     letTypingBeforeFocusWin(dialog);
     completeOnceActive(dialog);
     const int answer = dialog.exec();
-    giveActivationBackTo(before);
     if (answer != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
