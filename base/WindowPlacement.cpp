@@ -142,9 +142,10 @@ private:
             const QMargins frame = hasFrame(window_) ? frameOf(window_) : expectedFrame(window_);
             const QSize outer = window_->size() + extraOf(frame);
             target_ = QRect(std::exchange(where_, nullptr)(outer), outer);
-            putIfMoved(frame);
+            // Before the move: the move's own event comes back here at once.
             if (managerFrames() && QGuiApplication::screens().size() > 1)
                 managerSettling_.start();
+            putIfMoved(frame);
         } else if (managerSettling_.isValid() && hasFrame(window_) && movedByManagerAsItMaps()) {
             if (managerSettling_.hasExpired(kSettlingMs) || corrections_-- == 0)
                 managerSettling_.invalidate();
