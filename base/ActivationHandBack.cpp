@@ -26,11 +26,7 @@ bool workable(const QWidget* w) {
 class HandBack : public QObject {
 public:
     static HandBack& instance() {
-        static auto* one = [] {
-            auto* filter = new HandBack(qApp);
-            qApp->installEventFilter(filter);
-            return filter;
-        }();
+        static auto* one = new HandBack(qApp);
         return *one;
     }
 
@@ -44,8 +40,7 @@ public:
         return out;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    void handle(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::WindowActivate && ordinaryWindow(watched)) {
             auto* window = static_cast<QWidget*>(watched);
             recent_.removeAll(window);
@@ -54,7 +49,7 @@ protected:
             auto* window = static_cast<QWidget*>(watched);
             // Hidden by the program, not minimised by the window manager.
             if (!window->isActiveWindow())
-                return false;
+                return;
             recent_.removeAll(window);
             for (QWidget* next : recent()) {
                 if (workable(next)) {
@@ -64,7 +59,6 @@ protected:
                 }
             }
         }
-        return false;
     }
 
 private:
@@ -88,6 +82,10 @@ QWidget* windowWorkedInLast() {
         if (workable(w))
             return w;
     return nullptr;
+}
+
+void activationEvent(QObject* watched, QEvent* event) {
+    HandBack::instance().handle(watched, event);
 }
 
 void giveActivationBackTo(QWidget* window) {

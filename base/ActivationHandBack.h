@@ -7,6 +7,8 @@
 
 #include <QList>
 
+class QEvent;
+class QObject;
 class QWidget;
 
 /// Takes `window` into the rule: it hands the activation on when it is
@@ -24,3 +26,6 @@ QWidget* windowWorkedInLast();
 /// Makes `window` active again once a modal box or dialog that was opened
 /// over it has closed, when it is still there to work in.
 void giveActivationBackTo(QWidget* window);
+
+/// The rule, for the program's event filter: sees activations and hidings.
+void activationEvent(QObject* watched, QEvent* event);

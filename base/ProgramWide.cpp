@@ -2,13 +2,11 @@
 
 #include "base/DialogRoles.h"
 #include "base/NoStoredSettings.h"
+#include "base/ProgramEvents.h"
 #include "base/ProgramFont.h"
 #include "base/QtTranslations.h"
-#include "base/TextFieldMenu.h"
-#include "base/TypeAhead.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void setUpProgramWide() {
     installQtTranslations();
@@ -25,18 +23,6 @@ void setUpProgramWide() {
     QApplication::setStyle(QStringLiteral("Fusion"));
 #endif
     QApplication::setFont(programFont());
-    // A platform theme (qt6ct, the KDE integration) sets its own application
-    // font, at start and whenever the desktop's font setting changes; the
-    // program's windows are laid out for the program's font and keep it.
-    static QPointer<QObject> guard;  // gone with the application
-    if (!guard) {
-        guard = new QObject(qApp);
-        QObject::connect(qApp, &QGuiApplication::fontChanged, guard, [](const QFont& font) {
-            if (font != programFont())
-                QApplication::setFont(programFont());
-        });
-    }
-    installTextFieldMenus();
     installDialogRoles();
-    sendTypedKeysToModalWindows();
+    routeProgramEvents();
 }

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -85,24 +84,6 @@ QWidget* textFieldOf(QObject* receiver) {
     return nullptr;
 }
 
-class TextFieldMenus : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::ContextMenu)
-            return false;
-        QWidget* field = textFieldOf(receiver);
-        if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu)
-            return false;
-        QMenu* menu = createTextFieldMenu(field);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
-        event->accept();
-        return true;
-    }
-};
-
 }  // namespace
 
 QMenu* createTextFieldMenu(QWidget* field) {
@@ -115,10 +96,15 @@ QMenu* createTextFieldMenu(QWidget* field) {
     return nullptr;
 }
 
-void installTextFieldMenus() {
-    static QPointer<TextFieldMenus> filter;  // gone with the application
-    if (filter)
-        return;
-    filter = new TextFieldMenus(qApp);
-    qApp->installEventFilter(filter);
+bool textFieldMenuEvent(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    QWidget* field = textFieldOf(receiver);
+    if (!field || field->contextMenuPolicy() != Qt::DefaultContextMenu)
+        return false;
+    QMenu* menu = createTextFieldMenu(field);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    event->accept();
+    return true;
 }

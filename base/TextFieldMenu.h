@@ -5,12 +5,15 @@
 // promise a key that does something else. These menus name no keys, speak
 // Russian and offer only what works on the text at hand.
 
+class QEvent;
 class QMenu;
+class QObject;
 class QWidget;
 
-/// Installs, once, the filter on the application that answers the
-/// right-click (or menu key) on any QLineEdit, QTextEdit or QPlainTextEdit.
-void installTextFieldMenus();
+/// The rule, for the program's event filter: answers the right-click (or
+/// menu key) on any QLineEdit, QTextEdit or QPlainTextEdit; true when the
+/// menu was shown.
+bool textFieldMenuEvent(QObject* receiver, QEvent* event);
 
 /// The menu for `field` (a QLineEdit, QTextEdit or QPlainTextEdit), or
 /// nullptr for any other widget. The caller owns it.

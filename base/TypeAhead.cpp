@@ -18,12 +18,11 @@ class TypeAhead : public QObject {
 public:
     static TypeAhead& instance() {
         static auto* one = [] {
-            auto* filter = new TypeAhead(qApp);
-            qApp->installEventFilter(filter);
-            interceptX11Keys([filter](QWidget* keyboardAt, const QKeyEvent& key) {
-                return filter->passOnFromBlocked(keyboardAt, key);
+            auto* rule = new TypeAhead(qApp);
+            interceptX11Keys([rule](QWidget* keyboardAt, const QKeyEvent& key) {
+                return rule->passOnFromBlocked(keyboardAt, key);
             });
-            return filter;
+            return rule;
         }();
         return *one;
     }
@@ -37,8 +36,7 @@ public:
         rereadX11KeyboardLayout();
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool handle(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -180,6 +178,6 @@ void giveTypedKeysBackTo(QWidget* window) {
         TypeAhead::instance().expect(window, false);
 }
 
-void sendTypedKeysToModalWindows() {
-    TypeAhead::instance();
+bool typeAheadEvent(QObject* watched, QEvent* event) {
+    return TypeAhead::instance().handle(watched, event);
 }

@@ -9,6 +9,8 @@
 // where the manager put the keyboard), at a click, and two seconds after the
 // window appeared.
 
+class QEvent;
+class QObject;
 class QWidget;
 
 /// The keys typed from now on reach `window` until a window of the program
@@ -21,6 +23,8 @@ void sendTypedKeysTo(QWidget* window);
 /// window's own activation (a click, its hiding, two seconds) ends the rule.
 void giveTypedKeysBackTo(QWidget* window);
 
-/// Takes the rule for every modal box and dialog of the program as it
-/// appears. Called once at start-up.
-void sendTypedKeysToModalWindows();
+/// The rule, for the program's event filter: sees keys, shows, hidings,
+/// activations and clicks; true when a key was passed on (and goes no
+/// further). Every modal box and dialog of the program takes the rule as
+/// it appears.
+bool typeAheadEvent(QObject* watched, QEvent* event);

@@ -3,6 +3,7 @@
 #include "base/ActivationHandBack.h"
 #include "base/ButtonKeys.h"
 #include "base/ErrorHandler.h"
+#include "base/MenuKeys.h"
 #include "base/Stage.h"
 #include "base/TypeAhead.h"
 #include "base/WindowPlacement.h"
@@ -11,7 +12,6 @@
 #include "list/ListBoxSphereList.h"
 #include "list/SphereListCommands.h"
 #include "list/Tzapros.h"
-#include "shell/MenuShortcuts.h"
 #include "shell/WindowSet.h"
 #include "tree/TreeStage.h"
 #include "ui_TForm1.h"
@@ -93,7 +93,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->N5, &QAction::triggered, this, guarded(this, &TForm1::N5Click));
     connect(ui->N6, &QAction::triggered, this, guarded(this, &TForm1::N6Click));
     connect(ui->N7, &QAction::triggered, this, guarded(this, &TForm1::N7Click));
-    shortcuts_ = std::make_unique<MenuShortcuts>(this, QList<QAction*>{ui->N3, ui->N4, ui->N5, ui->N6, ui->N7});
+    routeMenuKeys(this, {ui->N3, ui->N4, ui->N5, ui->N6, ui->N7});
 
     setUpTreePage();
     guarded(this, &TForm1::FormCreate)();

@@ -11,7 +11,6 @@ class TForm1;
 }
 class ListBoxSphereList;
 class TreeStage;
-class MenuShortcuts;
 
 class TForm1 : public QMainWindow {
 public:
@@ -60,7 +59,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<ListBoxSphereList> list_;
     std::unique_ptr<TreeStage> treeStage_;
-    std::unique_ptr<MenuShortcuts> shortcuts_;
     // The windows shown when the program was minimised, most recently
     // active first.
     QList<QPointer<QWidget>> shownBeforeMinimise_;
