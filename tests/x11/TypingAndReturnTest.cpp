@@ -142,6 +142,23 @@ TEST_P(TypingAtOnce, KeysReachAMessageBoxAsItAppears) {
         << (QApplication::activeModalWidget() ? ", a box is still open" : "");
 }
 
+// A window the window manager never activates gets the keys typed at once
+// for two seconds at most; after that they reach the window the user is
+// in. (The help window here takes no focus at all, which leaves it as a
+// manager that refuses its activation does.) Space then presses
+// "Добавить" in the main window, not a button of the help window.
+TEST_F(Windows, AfterARefusedActivationKeysReachTheWindowTheUserIsIn) {
+    BusyMachine busy;
+    ModalBoxes unexpected;
+    Form4->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    ui->Button3->setFocus();
+    ASSERT_TRUE(input::waitActive(Form1));
+    Typist typist({"key ctrl+r", "2.5", "key space"});
+    ASSERT_TRUE(typist.done());
+    EXPECT_TRUE(eventually([] { return zapros->isVisible(); })) << "active: " << activeWindowName();
+    EXPECT_TRUE(Form4->isVisible());
+}
+
 // On the tree page, Ctrl+S and a full path typed at once save there.
 TEST_P(TypingAtOnce, KeysReachTheSaveDialogAsItAppears) {
     ModalBoxes unexpected;  // a failed save is answered, not waited on
