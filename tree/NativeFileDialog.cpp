@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QWidget>
 
 #include <windows.h>
@@ -114,24 +113,26 @@ std::optional<QString> runNativeFileDialog(QWidget* owner, NativeDialogKind kind
         throw std::runtime_error("The file dialog cannot be created");
     setUp(*dialog.get(), nativeDialogStart(offered));
 
-    // The window the user opened the dialog from is the one to go back to,
-    // not the main window the dialog belongs to.
-    QPointer<QWidget> before = windowWorkedInLast();
+    // The dialog belongs to the window the user opened it from (a help
+    // window, or the main window): Windows gives the activation back to it
+    // when the dialog goes.
+    QWidget* from = windowWorkedInLast();
+    if (!from)
+        from = owner;
     // The system's dialog disables only its owner; an unseen modal dialog
     // tells Qt that the whole program waits for an answer, so that no other
     // window of it takes input and the menu keys rest meanwhile.
-    QDialog waiting(owner);
+    QDialog waiting(from);
     waiting.setAttribute(Qt::WA_DontShowOnScreen);
     waiting.setWindowModality(Qt::ApplicationModal);
     waiting.show();
     std::optional<QString> chosen;
     try {
-        chosen = show(*dialog.get(), owner ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr);
+        chosen = show(*dialog.get(), from ? reinterpret_cast<HWND>(from->window()->winId()) : nullptr);
     } catch (...) {
         waiting.hide();
         throw;
     }
     waiting.hide();
-    giveActivationBackTo(before);
     return chosen;
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -195,6 +196,21 @@ TEST_F(NativeFileDialogTest, EscapeCancelsBothDialogs) {
     EXPECT_FALSE(open(inDir(QStringLiteral("a")), {{Step::Escape, {}}}).has_value());
     EXPECT_NE(seen, nullptr);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a"))));
+}
+
+// Opened while another window of the program is worked in (a help window),
+// the dialog belongs to that window, and the system gives the activation
+// back to it when the dialog goes.
+TEST_F(NativeFileDialogTest, TheWindowItWasOpenedFromIsActiveAgainAfterIt) {
+    QWidget help;
+    help.resize(200, 100);
+    help.show();
+    help.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    EXPECT_FALSE(save(inDir(QStringLiteral("a")), {{Step::Escape, {}}}).has_value());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &help; }))
+        << "active: " << (QApplication::activeWindow() ? "another window" : "none");
 }
 
 }  // namespace
