@@ -8,6 +8,11 @@
 set -uo pipefail
 build=$1
 . "$(dirname "$0")/wine-env.sh"
+# Each run starts from a new prefix: in a prefix an earlier run of the file
+# dialog tests had used, Wine's own file dialog crashed as it first opened
+# (a null read inside Wine, with the program at any version), which says
+# nothing about the program.
+rm -rf "$build/wine"
 wine_env "$build"
 
 passed=0 failed=0 skipped=0
