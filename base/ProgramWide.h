@@ -4,5 +4,6 @@
 
 /// Qt's own texts in Russian, no settings kept by Qt on the program's
 /// behalf, Qt's own (not the desktop's) file dialogs, the program's font,
-/// the right-click menus of text fields and dialog roles for screen readers.
+/// dialog roles for screen readers, and the one filter that applies the
+/// program-wide rules (menu keys, type-ahead, text-field menus).
 void setUpProgramWide();
