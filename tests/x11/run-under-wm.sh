@@ -25,11 +25,13 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number once it
-# accepts clients, so parallel runs never collide.
+# accepts clients, so parallel runs never collide. Without -noreset it would
+# reset as the last client leaves: the probe below is that client, and a
+# window manager connecting during the reset failed to open the display.
 mkfifo "$work/display"
 case $monitors in
   one)
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     ;;
   two)
@@ -37,7 +39,7 @@ case $monitors in
     # port) takes RandR monitors, which the toolkit and the managers read.
     command -v Xvnc >/dev/null || fail "Xvnc is not installed (scripts/setup.sh installs it)"
     command -v xrandr >/dev/null || fail "xrandr is not installed (scripts/setup.sh installs it)"
-    Xvnc -displayfd 3 -nolisten tcp -rfbport -1 -SecurityTypes None -geometry 2304x1024 -depth 24 \
+    Xvnc -displayfd 3 -noreset -nolisten tcp -rfbport -1 -SecurityTypes None -geometry 2304x1024 -depth 24 \
       3>"$work/display" >"$work/xvnc.log" 2>&1 &
     pids+=($!)
     ;;
