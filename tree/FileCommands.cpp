@@ -38,8 +38,9 @@ void FileCommands::open() {
     if (!chosen)
         return;
     lastOpen_ = *chosen;
-    tellOfInterruptedSaves(*chosen);
-    LoadOutlineFile(tree_, toPath(*chosen));
+    const std::filesystem::path path = toPath(*chosen);
+    tellOfInterruptedSaves(*chosen, path);
+    LoadOutlineFile(tree_, path);
 }
 
 void FileCommands::save() {
@@ -50,6 +51,7 @@ void FileCommands::save() {
         return;
     lastSave_ = *chosen;
     const QString file = withRepExtension(*chosen);
-    tellOfInterruptedSaves(file);
-    SaveOutlineFile(tree_, toPath(file));
+    const std::filesystem::path path = toPath(file);
+    tellOfInterruptedSaves(file, path);
+    SaveOutlineFile(tree_, path);
 }

@@ -2,7 +2,6 @@
 
 #include "base/Messages.h"
 #include "outline/FileAccess.h"
-#include "tree/FileCommands.h"
 
 #include <QDir>
 #include <QStringList>
@@ -37,8 +36,8 @@ QString interruptedSaveNotice(const QString& file, const std::vector<std::filesy
                                  "файла. Копии остаются, пока вы их не удалите.");
 }
 
-void tellOfInterruptedSaves(const QString& file) {
-    const QString notice = interruptedSaveNotice(file, interruptedSaveBackups(FileCommands::toPath(file)));
+void tellOfInterruptedSaves(const QString& file, const std::filesystem::path& path) {
+    const QString notice = interruptedSaveNotice(file, interruptedSaveBackups(path));
     if (!notice.isEmpty())
         showInformation(notice);
 }

@@ -15,5 +15,5 @@
 QString interruptedSaveNotice(const QString& file, const std::vector<std::filesystem::path>& backups);
 
 /// Shows that notice in an information box when backups of the file at
-/// `file` are found; nothing otherwise.
-void tellOfInterruptedSaves(const QString& file);
+/// `path` (named `file` to the user) are found; nothing otherwise.
+void tellOfInterruptedSaves(const QString& file, const std::filesystem::path& path);
