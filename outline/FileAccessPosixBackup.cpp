@@ -123,7 +123,7 @@ Descriptor privateBackupFolder(bool create)
 Backup::Backup(int folder, const std::string& target, const fs::path& path, int fd, const struct stat& info)
     : size_(info.st_size)
 {
-    const fs::path folderPath = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path folderPath = folderOf(path);
     if (makeIn(folder, folderPath, target, [&](std::size_t room) { return keepStart(target, room); }, fd, info))
         return;
     privateFolder_ = privateBackupFolder(true);

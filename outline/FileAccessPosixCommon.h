@@ -15,6 +15,12 @@
 
 namespace posixfile {
 
+// The folder a path names its file in: a bare name lies in the current one.
+inline std::filesystem::path folderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:

@@ -71,7 +71,7 @@ std::vector<fs::path> interruptedSaveBackups(const fs::path& path)
     const ino_t inode = file.stx_ino;
     const dev_t device = makedev(file.stx_dev_major, file.stx_dev_minor);
     const std::string name = target.filename().string();
-    const fs::path folderPath = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folderPath = posixfile::folderOf(target);
     // An inode number freed by a file is soon given to a new one: the file
     // is the one a backup was made of only if it existed before the backup
     // was written. Where the file system does not tell when a file was

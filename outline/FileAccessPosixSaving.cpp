@@ -36,7 +36,7 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..")
         cannotCreate(path);
-    const fs::path folderPath = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path folderPath = posixfile::folderOf(target);
     Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         cannotCreate(path);
