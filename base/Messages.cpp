@@ -120,14 +120,12 @@ void runBox(QMessageBox::Icon icon, const QString& text) {
     // the entry dialog (which belongs to the whole program), when a box
     // over it goes. It is asked for as the box is answered, before it goes:
     // asked for after, openbox's own choice came later in 2 of 4 runs.
-    if (before && keptInFrontOfTheProgram(before)) {
-        const QPointer<QWidget> back = before;
-        QObject::connect(box, &QMessageBox::buttonClicked, box, [back] { giveActivationBackTo(back); });
-        box->exec();
-        giveActivationBackTo(back);
-    } else {
-        box->exec();
-    }
+    const QPointer<QWidget> handBackTo = before && keptInFrontOfTheProgram(before) ? before : nullptr;
+    if (handBackTo)
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [handBackTo] { giveActivationBackTo(handBackTo); });
+    box->exec();
+    if (handBackTo)
+        giveActivationBackTo(handBackTo);
     delete box;
 }
 

@@ -201,7 +201,7 @@ void TForm1::changeEvent(QEvent* event) {
         // The stacking as it was, the window worked in last on top and
         // active; once the windows are on the screen again, as a manager
         // stacks and may focus a window it maps itself.
-        whenOnScreen(order, [this, order, last] {
+        whenOnScreen(order, [order, last] {
             for (auto it = order.crbegin(); it != order.crend(); ++it)
                 if (*it)
                     (*it)->raise();

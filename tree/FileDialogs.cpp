@@ -151,11 +151,6 @@ private:
     QLineEdit* field_;
 };
 
-void enterFoldersByName(QFileDialog& dialog) {
-    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        new FolderByEnter(dialog, field);
-}
-
 // Keys typed before the dialog is active reach the name field while it has
 // no focus yet, and Qt's dialog takes a field without focus for one it may
 // rewrite: with the offered file chosen in the list, a "/" typed over the
@@ -181,13 +176,6 @@ private:
     QLineEdit* field_;
     QPointer<QItemSelectionModel> choice_;
 };
-
-void letTypingBeforeFocusWin(QFileDialog& dialog) {
-    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    if (field && list && list->selectionModel())
-        new TypedBeforeFocus(dialog, field, list->selectionModel());
-}
 
 // The completion list offers itself only once the dialog is active. Before,
 // the keys typed at once are still on their way to the dialog, and the
@@ -215,12 +203,6 @@ private:
     QPointer<QCompleter> completer_;
 };
 
-void completeOnceActive(QFileDialog& dialog) {
-    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (field && field->completer())
-        new CompletionOnceActive(dialog, field);
-}
-
 [[maybe_unused]] std::optional<QString> runDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QString& offered) {
     RussianTypes types;  // outlives the dialog
     // The dialog belongs to the window the user opened it from (a help
@@ -244,9 +226,15 @@ void completeOnceActive(QFileDialog& dialog) {
         dialog.selectFile(offered);
     ColumnsOnShow columns;
     dialog.installEventFilter(&columns);
-    enterFoldersByName(dialog);
-    letTypingBeforeFocusWin(dialog);
-    completeOnceActive(dialog);
+    // The name field's rules, each above with its reason.
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        new FolderByEnter(dialog, field);
+        auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (list && list->selectionModel())
+            new TypedBeforeFocus(dialog, field, list->selectionModel());
+        if (field->completer())
+            new CompletionOnceActive(dialog, field);
+    }
     const int answer = dialog.exec();
     if (answer != QDialog::Accepted)
         return std::nullopt;
