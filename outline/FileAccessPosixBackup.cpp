@@ -2,6 +2,7 @@
 
 #include "outline/FileAccessPosixNames.h"
 #include "outline/FileAccessPosixTemporary.h"
+#include "outline/SaveFileNames.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,11 +18,9 @@ namespace posixfile {
 
 namespace {
 
-constexpr std::string_view kMarker = ".taldrin-backup-";
-constexpr std::string_view kCut = "cut-";
 // Room for the marker, the cut mark, a device and an inode of 20 digits
 // each, two "-" and an attempt.
-constexpr std::size_t kMarkRoom = kMarker.size() + kCut.size() + 20 + 1 + 20 + 4;
+constexpr std::size_t kMarkRoom = 16 + 4 + 20 + 1 + 20 + 4;
 constexpr std::size_t kChunk = 1 << 20;
 
 bool copyAll(int from, int to, off_t size)
@@ -50,39 +49,24 @@ bool copyAll(int from, int to, off_t size)
 
 std::string backupName(std::string_view part, bool cut, dev_t device, ino_t inode, int attempt)
 {
-    std::string name = std::string(part) + std::string(kMarker) + (cut ? std::string(kCut) : std::string()) +
-                       std::to_string(device) + "-" + std::to_string(inode);
-    return attempt > 0 ? name + "-" + std::to_string(attempt) : name;
+    std::vector<std::string> numbers{std::to_string(device), std::to_string(inode)};
+    if (attempt > 0)
+        numbers.push_back(std::to_string(attempt));
+    return savenames::compose(savenames::Kind::backup, part, cut, numbers);
 }
 
 std::optional<BackupName> readBackupName(std::string_view name)
 {
-    const std::size_t marker = name.rfind(kMarker);
-    if (marker == std::string_view::npos || marker == 0)
+    const auto read = savenames::read(savenames::Kind::backup, name);
+    if (!read || read->numbers.size() < 2 || read->numbers.size() > 3)
         return std::nullopt;
-    BackupName read;
-    read.part = name.substr(0, marker);
-    std::string_view numbers = name.substr(marker + kMarker.size());
-    read.cut = numbers.starts_with(kCut);
-    if (read.cut)
-        numbers.remove_prefix(kCut.size());
-    std::optional<std::uint64_t> fields[3];
-    int count = 0;
-    for (; count < 3 && !numbers.empty(); ++count) {
-        const std::size_t dash = numbers.find('-');
-        fields[count] = decimal(numbers.substr(0, dash));
-        if (!fields[count])
+    std::optional<std::uint64_t> numbers[3];
+    for (std::size_t at = 0; at < read->numbers.size(); ++at)
+        if (!(numbers[at] = savenames::decimal(read->numbers[at])))
             return std::nullopt;
-        numbers = dash == std::string_view::npos ? std::string_view() : numbers.substr(dash + 1);
-        if (dash != std::string_view::npos && numbers.empty())
-            return std::nullopt;  // a name ending in "-"
-    }
-    if (count < 2 || !numbers.empty() || (count == 3 && *fields[2] == 0))
-        return std::nullopt;
-    read.device = *fields[0];
-    read.inode = *fields[1];
-    read.attempt = count == 3 ? *fields[2] : 0;
-    return read;
+    if (read->numbers.size() == 3 && *numbers[2] == 0)
+        return std::nullopt;  // the first attempt has no number
+    return BackupName{read->part, read->cut, *numbers[0], *numbers[1], numbers[2].value_or(0)};
 }
 
 std::filesystem::path privateBackupPath()
@@ -137,7 +121,7 @@ Backup::Backup(int folder, const std::string& target, const fs::path& path, int 
 bool Backup::makeIn(int folder, const fs::path& folderPath, const std::string& part,
                     const std::function<std::string(std::size_t)>& cut, int fd, const struct stat& info)
 {
-    TemporaryFile copy(folder, part, 0600);
+    TemporaryFile copy(folder, part);
     if (!copy.created())
         return false;
     // A folder's default access list would be inherited by the copy.

@@ -68,15 +68,33 @@ inline bool hasNul(const std::filesystem::path& path)
     throw EFWriteError("Cannot write file " + path.string());
 }
 
-/// Takes the advisory lock every Taldrin holds on a file it loads or saves;
-/// false when another process holds it.
-inline bool lockExclusively(int fd)
+/// What asking for a lock gave.
+enum class LockResult {
+    taken,
+    heldByAnother,  // another process holds a lock that excludes this one
+    unavailable,    // the file system gives no such lock on this descriptor
+};
+
+/// Asks, without waiting, for the advisory lock (`operation`: LOCK_SH or
+/// LOCK_EX) that every Taldrin takes on a file: shared to read it, exclusive
+/// to write it. Network file systems emulate these locks with byte-range
+/// ones, and then refuse an exclusive lock on a descriptor not open for
+/// writing (and a shared one on a descriptor not open for reading); some
+/// file systems give none at all.
+inline LockResult tryLock(int fd, int operation)
 {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EWOULDBLOCK ? LockResult::heldByAnother : LockResult::unavailable;
+    }
+    return LockResult::taken;
 }
+
+/// Takes the lock where the file system gives it; false only when another
+/// process holds the file. A file system without the lock is no reason to
+/// refuse the user's file.
+inline bool lockUnlessHeld(int fd, int operation) { return tryLock(fd, operation) != LockResult::heldByAnother; }
 
 /// Writes to the descriptor at its current offset and checks that each
 /// write is taken whole.

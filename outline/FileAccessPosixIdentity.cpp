@@ -1,8 +1,11 @@
 #include "outline/FileAccessPosixIdentity.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -77,7 +80,77 @@ bool copyExtendedAttributes(int oldFd, int newFd)
     return true;
 }
 
+// The process's file mode creation mask, read without changing it where the
+// system tells it.
+mode_t creationMask()
+{
+    unsigned mask = 0;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (found)
+        return static_cast<mode_t>(mask & 0777);
+    const mode_t set = ::umask(022);  // elsewhere it is read by setting it
+    ::umask(set);
+    return set;
+}
+
+// A POSIX access list as the kernel keeps it in an extended attribute: a
+// 4-byte version, then 8-byte entries (tag, permissions, id), little-endian.
+constexpr std::size_t kAclHeader = 4;
+constexpr std::size_t kAclEntry = 8;
+constexpr unsigned kUserObj = 0x01, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+
+unsigned tagAt(const std::string& acl, std::size_t entry)
+{
+    const std::size_t at = kAclHeader + entry * kAclEntry;
+    return static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1]) << 8;
+}
+
+// Takes out of the permissions of `entry` those not in `allowed` (rwx bits).
+void limitPermissions(std::string& acl, std::size_t entry, unsigned allowed)
+{
+    acl[kAclHeader + entry * kAclEntry + 2] = static_cast<char>(acl[kAclHeader + entry * kAclEntry + 2] & allowed);
+}
+
 }  // namespace
+
+bool giveNewFileAccess(int folder, int fd)
+{
+    constexpr mode_t kNewFile = 0666;  // what programs create a file with
+    std::string inherited;
+    if (!readSized(inherited, [folder](char* bytes, std::size_t size) {
+            return ::fgetxattr(folder, "system.posix_acl_default", bytes, size);
+        })) {
+        if (errno != ENODATA && errno != ENOTSUP)
+            return false;
+        return ::fchmod(fd, kNewFile & ~creationMask()) == 0;
+    }
+    // A folder's default access list takes the mask's place: the new file
+    // gets the list, less what a file created with kNewFile may not have,
+    // as the system gives it to any file created there.
+    if (inherited.size() < kAclHeader || (inherited.size() - kAclHeader) % kAclEntry != 0)
+        return false;
+    const std::size_t entries = (inherited.size() - kAclHeader) / kAclEntry;
+    bool hasMask = false;
+    for (std::size_t entry = 0; entry < entries; ++entry)
+        hasMask = hasMask || tagAt(inherited, entry) == kMask;
+    for (std::size_t entry = 0; entry < entries; ++entry) {
+        const unsigned tag = tagAt(inherited, entry);
+        if (tag == kUserObj)
+            limitPermissions(inherited, entry, (kNewFile >> 6) & 7);
+        else if (tag == kMask || (tag == kGroupObj && !hasMask))
+            limitPermissions(inherited, entry, (kNewFile >> 3) & 7);
+        else if (tag == kOther)
+            limitPermissions(inherited, entry, kNewFile & 7);
+    }
+    // Setting the list sets the permission bits from it.
+    return ::fsetxattr(fd, "system.posix_acl_access", inherited.data(), inherited.size(), 0) == 0;
+}
 
 IdentityCopy copyIdentity(int oldFd, const struct stat& old, int newFd)
 {

@@ -19,4 +19,10 @@ enum class IdentityCopy {
 /// the new file cannot be made to match: it must not take the old one's place.
 IdentityCopy copyIdentity(int oldFd, const struct stat& old, int newFd);
 
+/// Gives the file `fd`, created private in the folder `folder` and about to
+/// become a new file there, the access any program's new file gets in that
+/// folder: the folder's default access list, or read and write for all less
+/// the process's creation mask. False when that cannot be set.
+bool giveNewFileAccess(int folder, int fd);
+
 }  // namespace posixfile

@@ -49,7 +49,7 @@ void collect(int folder, const fs::path& folderPath,
         Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
         if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            !(named || sameFileWhenWritten(info.st_mtim)) || !posixfile::lockExclusively(file.get()))
+            !(named || sameFileWhenWritten(info.st_mtim)) || !posixfile::lockUnlessHeld(file.get(), LOCK_SH))
             return;
         found.push_back({folderPath / entry, info.st_mtim, name->attempt});
     });

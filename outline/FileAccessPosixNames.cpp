@@ -75,21 +75,6 @@ bool isPathNameEndOf(std::string_view part, std::string_view whole)
     return !part.empty() && whole.ends_with(part) && pathNameMayStartAt(whole, whole.size() - part.size());
 }
 
-std::optional<std::uint64_t> decimal(std::string_view digits)
-{
-    // Written without leading zeros, so that no two spellings mean one number.
-    if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits.front() == '0'))
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 void forEachName(int folder, const std::function<void(const char* name)>& visit)
 {
     // A descriptor of its own: reading the folder moves its position.

@@ -32,9 +32,6 @@ std::string keepPathNameEnd(std::string_view name, std::size_t bytes);
 /// have cut.
 bool isPathNameEndOf(std::string_view part, std::string_view whole);
 
-/// The number that `digits` spells in decimal; none for anything else.
-std::optional<std::uint64_t> decimal(std::string_view digits);
-
 /// Calls `visit` with the name of each entry of the open folder `folder`
 /// (nothing when it cannot be read).
 void forEachName(int folder, const std::function<void(const char* name)>& visit);

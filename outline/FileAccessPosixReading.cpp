@@ -26,7 +26,7 @@ ExclusiveInputFile::ExclusiveInputFile(const fs::path& path) : path_(path)
     // Non-blocking, so that opening a pipe does not wait for a writer.
     posixfile::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !posixfile::lockExclusively(fd.get()))
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !posixfile::lockUnlessHeld(fd.get(), LOCK_SH))
         cannotOpen(path);
     handle_ = fd.release();
 }

@@ -23,7 +23,15 @@ namespace {
 using posixfile::cannotCreate;
 using posixfile::cannotWrite;
 using posixfile::Descriptor;
-using posixfile::lockExclusively;
+using posixfile::lockUnlessHeld;
+
+// Whether the name `name` in `folder` still leads to the file `held`.
+bool stillAt(int folder, const std::string& name, const struct stat& held)
+{
+    struct stat now {};
+    return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == held.st_dev &&
+           now.st_ino == held.st_ino;
+}
 
 }  // namespace
 
@@ -60,7 +68,7 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
             oldFile.reset(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!oldFile)
             oldFile.reset(::openat(folder.get(), name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (!oldFile || !lockExclusively(oldFile.get()) || ::fstat(oldFile.get(), &old) != 0 ||
+        if (!oldFile || !lockUnlessHeld(oldFile.get(), LOCK_EX) || ::fstat(oldFile.get(), &old) != 0 ||
             !S_ISREG(old.st_mode))
             cannotCreate(path);
         // Opened without blocking only in case something other than a file had taken its place.
@@ -97,15 +105,22 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     if (inPlace) {
         temporary.reset();
         // The old bytes are copied to a backup first.
-        if (!oldReadWrite)
+        // Nor is a file another program put at the name meanwhile written over.
+        if (!oldReadWrite || !stillAt(folder.get(), name, old))
             cannotCreate(path);
         posixfile::writeInPlace(folder.get(), name, target, oldFile.get(), old, path, produce);
     } else {
         posixfile::FileSink sink(temporary->fd(), path);
         produce(sink);
         sink.flush();
-        if (::fsync(temporary->fd()) != 0 || !temporary->replace())
+        // A new file gets the access any new file in that folder gets, now
+        // that it holds nothing but what it is to hold.
+        if ((!exists && !posixfile::giveNewFileAccess(folder.get(), temporary->fd())) || ::fsync(temporary->fd()) != 0)
             cannotWrite(path);
+        // A file another program put at the name meanwhile is not replaced:
+        // its content is not ours to lose.
+        if (!(exists ? temporary->replace(old) : temporary->placeAsNew()))
+            errno == EEXIST ? cannotCreate(path) : cannotWrite(path);
         ::fsync(folder.get());  // makes the rename itself durable; the data is safe either way
     }
     // The file now at the name is ours and locked: no other save of it can

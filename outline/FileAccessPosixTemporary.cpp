@@ -1,23 +1,23 @@
 #include "outline/FileAccessPosixTemporary.h"
 
 #include "outline/FileAccessPosixNames.h"
+#include "outline/SaveFileNames.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace posixfile {
 
 namespace {
 
-constexpr std::string_view kMarker = ".taldrin-";
-constexpr std::string_view kCut = "cut-";
+// Room for the dot, the marker, the cut mark, an inode of 20 digits, "-",
+// an attempt, and the ending.
+constexpr std::size_t kMarkRoom = 1 + 9 + 4 + 20 + 4 + 4;
 constexpr std::string_view kSuffix = ".tmp";
-// Room for the dot, the marker, the cut mark, a device and an inode of 20
-// digits each with their "-", "-" and an attempt, and the suffix.
-constexpr std::size_t kMarkRoom = 1 + kMarker.size() + kCut.size() + 20 + 1 + 20 + 4 + kSuffix.size();
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -32,41 +32,18 @@ std::size_t roomForTarget(std::size_t longest, int shorterTry)
     return std::max<std::size_t>(room >> shorterTry, 1);
 }
 
-// What the name of a temporary of this program says: the file it belongs
-// to (whole, or cut short), and the temporary's own device and inode.
-struct TemporaryMark {
-    std::string_view part;
-    bool cut = false;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-};
-
-std::optional<TemporaryMark> readTemporaryName(std::string_view name)
+// Whether `numbers`, read from a temporary's name, carry `inode`: as the
+// first number, or as the second in the names of earlier versions, which
+// wrote the device first (a device number may change with every mount, an
+// inode number does not).
+bool carriesInode(const std::vector<std::string_view>& numbers, ino_t inode)
 {
-    if (!name.starts_with('.') || !name.ends_with(kSuffix))
-        return std::nullopt;
-    name.remove_suffix(kSuffix.size());
-    const std::size_t marker = name.rfind(kMarker);
-    if (marker == std::string_view::npos || marker < 2)
-        return std::nullopt;
-    TemporaryMark mark;
-    mark.part = name.substr(1, marker - 1);
-    std::string_view rest = name.substr(marker + kMarker.size());
-    mark.cut = rest.starts_with(kCut);
-    if (mark.cut)
-        rest.remove_prefix(kCut.size());
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const std::optional<std::uint64_t> device = decimal(rest.substr(0, dash));
-    rest.remove_prefix(dash + 1);
-    const std::size_t attemptDash = rest.find('-');
-    const std::optional<std::uint64_t> inode = decimal(rest.substr(0, attemptDash));
-    if (!device || !inode || (attemptDash != std::string_view::npos && !decimal(rest.substr(attemptDash + 1))))
-        return std::nullopt;
-    mark.device = *device;
-    mark.inode = *inode;
-    return mark;
+    if (numbers.size() > 3)
+        return false;
+    for (std::size_t at = 0; at < numbers.size() && at < 2; ++at)
+        if (savenames::decimal(numbers[at]) == static_cast<std::uint64_t>(inode))
+            return true;
+    return false;
 }
 
 // A name no clean-up takes for a temporary, for the moment between creating
@@ -83,17 +60,16 @@ std::string freshName(const std::string& target, std::size_t room)
 std::string temporaryName(const std::string& target, const struct stat& own, std::size_t room, int attempt)
 {
     const std::string part = keepStart(target, room);
-    std::string name = "." + part + std::string(kMarker) + (part.size() < target.size() ? std::string(kCut) : "") +
-                       std::to_string(own.st_dev) + "-" + std::to_string(own.st_ino);
+    std::vector<std::string> numbers{std::to_string(own.st_ino)};
     if (attempt > 0)
-        name += "-" + std::to_string(attempt);
-    return name + std::string(kSuffix);
+        numbers.push_back(std::to_string(attempt));
+    return savenames::compose<char>(savenames::Kind::temporary, part, part.size() < target.size(), numbers);
 }
 
-TemporaryFile::TemporaryFile(int folder, const std::string& target, mode_t mode) : folder_(folder), target_(target)
+TemporaryFile::TemporaryFile(int folder, const std::string& target) : folder_(folder), target_(target)
 {
-    if (!createUnnamed(mode))
-        createNamed(mode);
+    if (!createUnnamed())
+        createNamed();
     error_ = fd_ ? 0 : error_;
 }
 
@@ -103,16 +79,16 @@ TemporaryFile::~TemporaryFile()
         ::unlinkat(folder_, name_.c_str(), 0);
 }
 
-bool TemporaryFile::createUnnamed(mode_t mode)
+bool TemporaryFile::createUnnamed()
 {
-    fd_.reset(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    fd_.reset(::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!fd_) {
         error_ = errno;
         // Only a file system without unnamed files is worth a named try;
         // anything else (no right to create files) fails the same way there.
         return !(errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
     }
-    if (!lockExclusively(fd_.get())) {
+    if (!lockUnlessHeld(fd_.get(), LOCK_EX)) {
         error_ = errno;
         fd_.reset();
         return true;
@@ -128,12 +104,12 @@ bool TemporaryFile::createUnnamed(mode_t mode)
     return false;
 }
 
-void TemporaryFile::createNamed(mode_t mode)
+void TemporaryFile::createNamed()
 {
     const std::size_t longest = longestName(folder_);
     for (int attempt = 0, shorterTry = 0; attempt < 100 && !fd_; ++attempt) {
         const std::string name = freshName(target_, roomForTarget(longest, shorterTry));
-        Descriptor fd(::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
+        Descriptor fd(::openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd) {
             error_ = errno;
             if (errno == ENAMETOOLONG && roomForTarget(longest, shorterTry) > 1)
@@ -147,7 +123,7 @@ void TemporaryFile::createNamed(mode_t mode)
         // is locked and its name leads to it.
         name_ = name;
         struct stat own {};
-        if (!lockExclusively(fd.get()) || ::fstat(fd.get(), &own) != 0) {
+        if (!lockUnlessHeld(fd.get(), LOCK_EX) || ::fstat(fd.get(), &own) != 0) {
             ::unlinkat(folder_, name_.c_str(), 0);
             name_.clear();
             continue;
@@ -194,10 +170,19 @@ bool TemporaryFile::giveName()
     return false;
 }
 
-bool TemporaryFile::replace()
+bool TemporaryFile::replace(const struct stat& expected)
 {
     if (name_.empty() && !giveName())
         return false;
+    // Another program may have replaced the file while this one was
+    // written (as editors save: a new file renamed over the name); its file
+    // is not ours to remove. The check and the rename are two steps; what
+    // is left between them is a few system calls long.
+    struct stat now {};
+    if (::fstatat(folder_, target_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, expected)) {
+        errno = EEXIST;
+        return false;
+    }
     if (::renameat(folder_, name_.c_str(), folder_, target_.c_str()) != 0)
         return false;
     name_.clear();
@@ -214,10 +199,24 @@ bool TemporaryFile::keepAs(const std::string& name)
     }
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // Without the no-replace rename: a second name, then the first one goes.
-    if (::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) != 0)
+    // Without the no-replace rename (network file systems): a second name,
+    // which is never given over an existing file, then the first one goes.
+    if (::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) == 0) {
+        ::unlinkat(folder_, name_.c_str(), 0);
+        name_.clear();
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
         return false;
-    ::unlinkat(folder_, name_.c_str(), 0);
+    // Nor any second name (FAT and its kind): the name is checked to be
+    // free just before the rename.
+    struct stat taken {};
+    if (::fstatat(folder_, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        errno = EEXIST;
+        return false;
+    }
+    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0)
+        return false;
     name_.clear();
     return true;
 }
@@ -226,17 +225,19 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
 {
     forEachName(folder, [&](const char* entry) {
         // A cut name could be another file's: only whole ones are taken.
-        const std::optional<TemporaryMark> mark = readTemporaryName(entry);
-        if (!mark || mark->cut || mark->part != target)
+        const auto read = savenames::read<char>(savenames::Kind::temporary, entry);
+        if (!read || read->cut || read->part != target)
             return;
         Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat held {}, byName {};
-        // Only a file whose name carries its own device and inode is this
-        // program's. A live save holds its temporary's lock from creation to
-        // the end; only the lock of a dead one can be taken. The file removed
-        // is the one locked: its name must still lead to it.
-        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_dev != mark->device ||
-            held.st_ino != mark->inode || !lockExclusively(file.get()) ||
+        // Only a file whose name carries its own inode is this program's. A
+        // live save holds its temporary's exclusive lock from creation to the
+        // end, so only a dead one's yields a shared lock (which a descriptor
+        // open for reading may take on every file system); where no lock can
+        // be had, nobody can tell, and the file stays. The file removed is the
+        // one looked at: its name must still lead to it.
+        if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            !carriesInode(read->numbers, held.st_ino) || tryLock(file.get(), LOCK_SH) != LockResult::taken ||
             ::fstatat(folder, entry, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
             return;
         ::unlinkat(folder, entry, 0);

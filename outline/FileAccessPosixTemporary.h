@@ -27,8 +27,9 @@ std::string temporaryName(const std::string& target, const struct stat& own, std
 /// program die.
 class TemporaryFile {
 public:
-    /// `mode` is what the file is created with (the umask applies).
-    TemporaryFile(int folder, const std::string& target, mode_t mode = 0666);
+    /// Created readable and writable by its owner only, whatever it will
+    /// become: nobody else reads the new content before it is the file.
+    TemporaryFile(int folder, const std::string& target);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -38,15 +39,21 @@ public:
     int error() const { return error_; }
     int fd() const { return fd_.get(); }
 
-    /// Moves the file over the target; false on failure.
-    bool replace();
+    /// Moves the file over the target, which must still be the file
+    /// `expected` (its device and inode): a file another program has put at
+    /// the name meanwhile is not replaced. False on failure, with errno
+    /// EEXIST in that case.
+    bool replace(const struct stat& expected);
+    /// Gives the file the target's name, which must still be free: false,
+    /// with errno EEXIST, when a file has appeared there meanwhile.
+    bool placeAsNew() { return keepAs(target_); }
     /// Gives the file the name `name` in its folder, which it keeps; false
     /// with errno EEXIST when the name is taken, or on another failure.
     bool keepAs(const std::string& name);
 
 private:
-    bool createUnnamed(mode_t mode);
-    void createNamed(mode_t mode);
+    bool createUnnamed();
+    void createNamed();
     bool giveName();
     bool link(const std::string& name);
 

@@ -1,17 +1,16 @@
 #include "outline/FileAccessWinNames.h"
 
 #include "outline/FileAccessWinPaths.h"
+#include "outline/SaveFileNames.h"
 
 #include <atomic>
+#include <vector>
 
 namespace winfile {
 
 namespace {
 
 constexpr std::size_t kWholeName = 190;
-constexpr std::wstring_view kBackupMarker = L".taldrin-backup-";
-constexpr std::wstring_view kTemporaryMarker = L".taldrin-";
-constexpr std::wstring_view kTemporaryEnding = L".tmp";
 
 std::wstring hex(std::uint64_t value, int digits)
 {
@@ -20,8 +19,6 @@ std::wstring hex(std::uint64_t value, int digits)
         text[static_cast<std::size_t>(i)] = L"0123456789ABCDEF"[value & 0xF];
     return text;
 }
-
-std::wstring idText(const FileId& id) { return hex(id.volume, 8) + L"-" + hex(id.index, 16); }
 
 // 64-bit FNV-1a over the name's UTF-16 units, upper-cased the same way on
 // every system.
@@ -40,63 +37,23 @@ std::uint64_t nameHash(std::wstring_view name)
     return hash;
 }
 
-// Reads `digits` upper-case hex digits from the front of `text`.
-std::optional<std::uint64_t> takeHex(std::wstring_view& text, int digits)
+// The numbers of a name read as an identity (8 and 16 hex digits) and then
+// `decimals` decimal numbers; none for any other numbers, or for a name of
+// another file or cut short the way the other systems cut names.
+std::optional<FileId> idIn(const std::optional<savenames::MarkedName<wchar_t>>& read, std::wstring_view part,
+                           std::size_t fewestDecimals, std::size_t mostDecimals)
 {
-    if (text.size() < static_cast<std::size_t>(digits))
+    if (!read || read->cut || !sameName(read->part, part) || read->numbers.size() < 2 + fewestDecimals ||
+        read->numbers.size() > 2 + mostDecimals)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (int i = 0; i < digits; ++i) {
-        const wchar_t c = text[static_cast<std::size_t>(i)];
-        const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
-        if (digit < 0)
+    const std::optional<std::uint64_t> volume = savenames::hex(read->numbers[0], 8);
+    const std::optional<std::uint64_t> index = savenames::hex(read->numbers[1], 16);
+    if (!volume || !index)
+        return std::nullopt;
+    for (std::size_t at = 2; at < read->numbers.size(); ++at)
+        if (!savenames::decimal(read->numbers[at]))
             return std::nullopt;
-        value = value << 4 | static_cast<unsigned>(digit);
-    }
-    text.remove_prefix(static_cast<std::size_t>(digits));
-    return value;
-}
-
-// Reads a decimal number without leading zeros from the front of `text`.
-bool takeDecimal(std::wstring_view& text)
-{
-    std::size_t length = 0;
-    while (length < text.size() && length < 10 && text[length] >= L'0' && text[length] <= L'9')
-        ++length;
-    if (length == 0 || (text[0] == L'0' && length > 1))
-        return false;
-    text.remove_prefix(length);
-    return true;
-}
-
-bool takeDash(std::wstring_view& text)
-{
-    if (text.empty() || text.front() != L'-')
-        return false;
-    text.remove_prefix(1);
-    return true;
-}
-
-std::optional<FileId> takeId(std::wstring_view& text)
-{
-    const std::optional<std::uint64_t> volume = takeHex(text, 8);
-    if (!volume || !takeDash(text))
-        return std::nullopt;
-    const std::optional<std::uint64_t> index = takeHex(text, 16);
-    if (!index)
-        return std::nullopt;
     return FileId{static_cast<std::uint32_t>(*volume), *index};
-}
-
-// Takes `part` (in any case, as the file system compares names) and then
-// `marker` from the front of `name`.
-bool takePartAndMarker(std::wstring_view& name, std::wstring_view part, std::wstring_view marker)
-{
-    if (name.size() < part.size() + marker.size() || !sameName(name.substr(0, part.size()), part) ||
-        name.substr(part.size(), marker.size()) != marker)
-        return false;
-    name.remove_prefix(part.size() + marker.size());
-    return true;
 }
 
 }  // namespace
@@ -110,40 +67,32 @@ std::wstring namePart(std::wstring_view name)
 
 std::wstring backupName(std::wstring_view part, const FileId& old, int attempt)
 {
-    std::wstring name = std::wstring(part) + std::wstring(kBackupMarker) + idText(old);
-    return attempt > 0 ? name + L"-" + std::to_wstring(attempt) : name;
+    std::vector<std::wstring> numbers{hex(old.volume, 8), hex(old.index, 16)};
+    if (attempt > 0)
+        numbers.push_back(std::to_wstring(attempt));
+    return savenames::compose(savenames::Kind::backup, part, false, numbers);
 }
 
 std::wstring temporaryName(std::wstring_view part, const FileId& owner)
 {
     static std::atomic<unsigned> counter{0};
-    return L"." + std::wstring(part) + std::wstring(kTemporaryMarker) + idText(owner) + L"-" +
-           std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
-           std::wstring(kTemporaryEnding);
+    return savenames::compose(savenames::Kind::temporary, part, false,
+                              {hex(owner.volume, 8), hex(owner.index, 16),
+                               std::to_wstring(::GetCurrentProcessId()), std::to_wstring(counter++)});
 }
 
 std::optional<FileId> backupOf(std::wstring_view name, std::wstring_view part)
 {
-    if (!takePartAndMarker(name, part, kBackupMarker))
+    const auto read = savenames::read(savenames::Kind::backup, name);
+    // An attempt of 0 is never written: the first backup has none.
+    if (read && read->numbers.size() == 3 && read->numbers[2] == L"0")
         return std::nullopt;
-    const std::optional<FileId> id = takeId(name);
-    if (!id || (!name.empty() && !(takeDash(name) && takeDecimal(name) && name.empty())))
-        return std::nullopt;
-    return id;
+    return idIn(read, part, 0, 1);
 }
 
 std::optional<FileId> temporaryOf(std::wstring_view name, std::wstring_view part)
 {
-    if (!name.starts_with(L".") || !name.ends_with(kTemporaryEnding))
-        return std::nullopt;
-    name.remove_prefix(1);
-    name.remove_suffix(kTemporaryEnding.size());
-    if (!takePartAndMarker(name, part, kTemporaryMarker))
-        return std::nullopt;
-    const std::optional<FileId> id = takeId(name);
-    if (!id || !takeDash(name) || !takeDecimal(name) || !takeDash(name) || !takeDecimal(name) || !name.empty())
-        return std::nullopt;
-    return id;
+    return idIn(savenames::read(savenames::Kind::temporary, name), part, 2, 2);
 }
 
 }  // namespace winfile

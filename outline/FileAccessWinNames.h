@@ -9,8 +9,9 @@
 // <volume> and <index> are the identity of a file in upper-case hex, 8 and
 // 16 digits: for a backup, that of the old file the save moved aside, which
 // the backup keeps (so a file merely named like a backup is not one); for a
-// temporary, that of the file it was to replace, or of the folder for a new
-// file. <n> and <process> are decimal, without leading zeros.
+// temporary, that of the folder it is made in (earlier versions named it
+// after the file it was to replace). <n> and <process> are decimal, without
+// leading zeros. The shape is every system's (SaveFileNames.h).
 //
 // <part> is the name of the file the save was for, whole when it has at most
 // 190 UTF-16 units, so that the longest temporary name still fits in 255;
@@ -42,7 +43,7 @@ std::wstring namePart(std::wstring_view name);
 std::wstring backupName(std::wstring_view part, const FileId& old, int attempt);
 
 /// A fresh temporary name (a counter within the process) for the file
-/// `part` stands for, replacing the file or made in the folder `owner`.
+/// `part` stands for, made in the folder whose identity is `owner`.
 std::wstring temporaryName(std::wstring_view part, const FileId& owner);
 
 /// The identity a backup name of `part`'s file carries; none when `name` is

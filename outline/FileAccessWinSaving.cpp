@@ -152,14 +152,19 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
     std::wstring backup;
     if (oldFile) {
         // While the file is held no other save of it can be under way: what
-        // killed saves of it left is removed now.
+        // killed saves of it left is removed now (named after the old file
+        // by earlier versions).
         removeLeftoverTemporaries(folder, part, {*oldId, *folderIdentity});
         backup = freeBackupName(folder, part, *oldId);
         if (backup.empty())
             cannotCreate(path);
     }
 
-    TemporaryFile temporary(folder, part, oldFile ? *oldId : *folderIdentity);
+    // Named after the folder, which is the same before and after the file is
+    // replaced: a temporary left by a save killed inside ReplaceFileW, when
+    // the old file is already under its backup name, is found by the next
+    // save of the name, which makes a new file.
+    TemporaryFile temporary(folder, part, *folderIdentity);
     if (!temporary.created())
         cannotCreate(path);
     if (oldFile && !copyAttributes(old, temporary.handle()))

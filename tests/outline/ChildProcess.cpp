@@ -56,7 +56,11 @@ LockHolder::LockHolder(const std::filesystem::path& path)
     if (pid_ == 0) {
         ::close(ready[0]);
         ::close(release[1]);
-        const int fd = ::open(path.c_str(), O_RDONLY);
+        // Open for writing, as a saving Taldrin holds it: network file
+        // systems give an exclusive lock to no other descriptor.
+        int fd = ::open(path.c_str(), O_RDWR);
+        if (fd < 0)
+            fd = ::open(path.c_str(), O_RDONLY);
         const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
         (void)!::write(ready[1], &ok, 1);
         char ignored;

@@ -123,9 +123,12 @@ TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
 {
     const fs::path file = dir / "a.rep";
     writeFile(file, kOldBytes);
-    const std::string id = idText(file);
     // While the save writes, its temporary is there under a name that says
-    // whose it is: the file's name and identity.
+    // whose it is: the file's name and its folder's identity, which stays
+    // the same when the file is replaced (so a save killed inside
+    // ReplaceFileW, with the file under its backup name, leaves a temporary
+    // the next save of the name removes, as a new file's save below does).
+    const std::string id = idText(dir);
     std::set<std::string> whileWriting;
     saveFileSafely(file, [&](ByteSink& out) {
         whileWriting = entries();

@@ -245,15 +245,17 @@ TEST_F(SaveKilled, HalfwayLeavesTheEarlierFileAndNoTemporary)
 
 namespace {
 
-// A file in `folder` named as a temporary of `target` that a killed save left.
-std::string leftoverTemporary(const fs::path& folder, const std::string& target)
+// A file in `folder` named as a temporary of `target` that a killed save
+// left: named after its own inode, or as earlier versions named it, after
+// its device and inode (a device number that a remount may have changed).
+std::string leftoverTemporary(const fs::path& folder, const std::string& target, bool earlierVersion = false)
 {
     const fs::path made = folder / "made";
     writeFile(made, "left");
     struct stat info {};
     ::stat(made.c_str(), &info);
-    const std::string name =
-        "." + target + ".taldrin-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + ".tmp";
+    const std::string device = earlierVersion ? std::to_string(info.st_dev + 1) + "-" : "";
+    const std::string name = "." + target + ".taldrin-" + device + std::to_string(info.st_ino) + ".tmp";
     fs::rename(made, folder / name);
     return name;
 }
@@ -270,14 +272,14 @@ TEST_F(SaveKilled, WithoutProcLeavesATemporaryNamedAfterItsFileWhichTheNextSaveR
     ASSERT_EQ(outcome.signal, SIGKILL) << outcome.report;
     EXPECT_EQ(readFile(file), kOldBytes);
     // Without /proc the temporary had a name from the start: the file's
-    // name and its own device and inode, the mark of this program's temporaries.
+    // name and its own inode, the mark of this program's temporaries.
     std::set<std::string> left = entries();
     ASSERT_EQ(left.size(), 2u);
     left.erase("a.rep");
     const std::string leftover = *left.begin();
     struct stat own {};
     ::stat((dir / leftover).c_str(), &own);
-    EXPECT_EQ(leftover, ".a.rep.taldrin-" + std::to_string(own.st_dev) + "-" + std::to_string(own.st_ino) + ".tmp");
+    EXPECT_EQ(leftover, ".a.rep.taldrin-" + std::to_string(own.st_ino) + ".tmp");
 
     // Other files' leftovers (one whose name is the start of this one's, as
     // a cut name would be), a temporary of a live save, and a user's files
@@ -285,6 +287,7 @@ TEST_F(SaveKilled, WithoutProcLeavesATemporaryNamedAfterItsFileWhichTheNextSaveR
     const std::string othersLeftover = leftoverTemporary(dir, "b.rep");
     const std::string startsAlike = leftoverTemporary(dir, "a.re");
     const std::string live = leftoverTemporary(dir, "a.rep");
+    const std::string earlierVersions = leftoverTemporary(dir, "a.rep", true);
     const std::set<std::string> lookalikes = {".a.rep.taldrin-1-0.tmp", ".a.rep.taldrin-1.tmp", ".a.rep.taldrin-.tmp"};
     for (const std::string& name : lookalikes)
         writeFile(dir / name, "the user's");

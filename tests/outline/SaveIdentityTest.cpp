@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -70,8 +71,9 @@ ino_t inodeOf(const fs::path& path)
 }
 
 // An access list in the kernel's extended attribute form: the owner may
-// read and write, user kOtherOwner and the group may read.
-std::string accessList()
+// read and write, user kOtherOwner and the group may read, and the mask and
+// others have what is given.
+std::string accessList(std::uint16_t mask = 4, std::uint16_t others = 0)
 {
     std::string bytes;
     auto put32 = [&bytes](std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
@@ -86,8 +88,8 @@ std::string accessList()
     entry(0x01, 6, kNone);        // the owner
     entry(0x02, 4, kOtherOwner);  // one named user
     entry(0x04, 4, kNone);        // the owning group
-    entry(0x10, 4, kNone);        // the mask
-    entry(0x20, 0, kNone);        // others
+    entry(0x10, mask, kNone);     // the mask
+    entry(0x20, others, kNone);   // others
     return bytes;
 }
 
@@ -238,3 +240,42 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveIdentity,
                      },
                      Saver{kSaver, kSaverGroup, {}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// One kind of folder a new file is saved into.
+struct NewFileCase {
+    const char* name;
+    // Prepares the folder; false when the file system lacks what it needs.
+    std::function<bool(const fs::path& folder)> prepare;
+};
+void PrintTo(const NewFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NewFileAccess : public TestFolder, public ::testing::WithParamInterface<NewFileCase> {};
+
+}  // namespace
+
+TEST_P(NewFileAccess, IsWhatAnyProgramsNewFileGetsInTheFolder)
+{
+    // Written private, a new file is then given what the folder and the
+    // creation mask give any file made there with the usual 0666.
+    if (!GetParam().prepare(dir))
+        GTEST_SKIP() << "the file system in " << dir << " lacks access lists";
+    const mode_t mask = ::umask(027);
+    const int made = ::open((dir / "made-by-another-program").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0666);
+    saveFileSafely(dir / "a.rep", [](ByteSink& out) { out.write(kNewBytes); });
+    ::umask(mask);
+    ASSERT_GE(made, 0);
+    ::close(made);
+    EXPECT_EQ(identityOf(dir / "a.rep"), identityOf(dir / "made-by-another-program"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NewFileAccess,
+                         ::testing::Values(NewFileCase{"creation_mask", [](const fs::path&) { return true; }},
+                                           NewFileCase{"folder_default_access_list",
+                                                       [](const fs::path& d) {
+                                                           // Wider than the creation mask lets a file be.
+                                                           return setAttribute(d, "system.posix_acl_default",
+                                                                               accessList(6, 4));
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
