@@ -1,7 +1,10 @@
 #pragma once
-// File access that never loses the user's data. A file being loaded or saved
-// is held exclusively: another Taldrin cannot load it or save over it
-// meanwhile (advisory locks on POSIX, opening without sharing on Windows).
+// File access that never loses the user's data. A file being saved is held
+// exclusively, and one being loaded against saves: another Taldrin cannot
+// save over a file while it is loaded or saved (advisory locks on POSIX,
+// shared for reading so that network file systems give them; opening
+// without sharing on Windows). A save never takes the place of a file
+// another program put at the name meanwhile.
 // A save replaces the file in one step where that keeps everything the file
 // is beyond its bytes, and writes into the file itself where it would not,
 // its old content copied to a backup first; a failure at any point leaves
@@ -21,7 +24,7 @@
 class ExclusiveInputFile {
 public:
     /// Throws EFOpenError "Cannot open file %s" for a missing or unreadable
-    /// file, anything but a regular file, or a file another Taldrin holds.
+    /// file, anything but a regular file, or a file another Taldrin saves.
     explicit ExclusiveInputFile(const std::filesystem::path& path);
     ~ExclusiveInputFile();
     ExclusiveInputFile(const ExclusiveInputFile&) = delete;
@@ -57,7 +60,8 @@ private:
 /// Throws EFCreateError "Cannot create file %s" (a missing folder, an invalid
 /// name, a folder or other non-regular file in the way, no right to write, a
 /// read-only file, a file another Taldrin holds, no room for a backup) before
-/// anything is written, and EFWriteError "Cannot write file %s" when writing
+/// anything is written, and also once the new content is written when another
+/// program has put a file at the name meanwhile (which stays as it is), and EFWriteError "Cannot write file %s" when writing
 /// fails, also past the file size limit (which never ends the program);
 /// either way the old file is as it was. Should putting the old content back
 /// fail too, EFDamagedError says so and names the backup, which stays.
