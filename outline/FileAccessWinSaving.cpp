@@ -178,8 +178,12 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
 
     if (!oldFile) {
         // A file that appeared meanwhile is someone else's: it is not replaced.
-        if (!::MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (!::MoveFileExW(temporary.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+                cannotCreate(path);
             cannotWrite(path);
+        }
         temporary.moved();
         const Handle held(::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));

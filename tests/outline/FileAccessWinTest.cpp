@@ -172,6 +172,19 @@ TEST_F(FileAccessWin, TemporaryIsNamedAfterItsFileAndLeftoversGoWithTheNextSave)
     EXPECT_EQ(readFile(file), kNewBytes);
 }
 
+TEST_F(FileAccessWin, AFileAnotherProgramCreatesWhileANewFileIsWrittenStays)
+{
+    const fs::path file = dir / "a.rep";
+    EXPECT_THROW(saveFileSafely(file,
+                                [&](ByteSink& out) {
+                                    writeFile(file, "theirs\r\n");  // as another program would, meanwhile
+                                    out.write(kNewBytes);
+                                }),
+                 EFCreateError);
+    EXPECT_EQ(readFile(file), "theirs\r\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"a.rep"});
+}
+
 TEST_F(FileAccessWin, ANewFilesSaveRemovesWhatKilledSavesOfItLeft)
 {
     const std::string dead = ".a.rep.taldrin-" + idText(dir) + "-1-0.tmp";
