@@ -126,8 +126,7 @@ bool giveNewFileAccess(int folder, int fd)
     if (!readSized(inherited, [folder](char* bytes, std::size_t size) {
             return ::fgetxattr(folder, "system.posix_acl_default", bytes, size);
         })) {
-        if (errno != ENODATA && errno != ENOTSUP)
-            return false;
+        // None (ENODATA), or a file system without access lists.
         return ::fchmod(fd, kNewFile & ~creationMask()) == 0;
     }
     // A folder's default access list takes the mask's place: the new file

@@ -104,8 +104,8 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
 
     if (inPlace) {
         temporary.reset();
-        // The old bytes are copied to a backup first.
-        // Nor is a file another program put at the name meanwhile written over.
+        // The old bytes are copied to a backup first. A file another program
+        // put at the name meanwhile is not written over.
         if (!oldReadWrite || !stillAt(folder.get(), name, old))
             cannotCreate(path);
         posixfile::writeInPlace(folder.get(), name, target, oldFile.get(), old, path, produce);
