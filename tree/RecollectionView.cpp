@@ -2,9 +2,11 @@
 
 #include "base/ErrorHandler.h"
 #include "outline/Errors.h"
+#include "tree/AccessibleTree.h"
 #include "tree/BranchStyle.h"
 #include "tree/NodeDelegate.h"
 #include "tree/RecollectionModel.h"
+#include "tree/TreeAnnouncer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,6 +42,8 @@ bool isArrow(int key) {
 }  // namespace
 
 RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
+    installAccessibleTree();
+    announcer_ = new TreeAnnouncer(this);
     auto* style = new BranchStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(this);
     setStyle(style);
@@ -252,8 +256,10 @@ void RecollectionView::expandBelow(const QModelIndex& index) {
         return;
     const RecollectionTree& tree = recollection->tree();
     // While a layout is pending, expanding only notes the node; the one
-    // layout below then builds every level at once.
+    // layout below then builds every level at once. A screen reader hears
+    // of the node the user expanded, not of every node below it.
     scheduleDelayedItemsLayout();
+    const TreeAnnouncer::Quiet quiet(*announcer_);
     struct Step {
         NodeId node;
         std::size_t depth;
@@ -270,6 +276,12 @@ void RecollectionView::expandBelow(const QModelIndex& index) {
             pending.push_back({tree.child(step.node, row), step.depth + 1});
     }
     executeDelayedItemsLayout();
+    announcer_->expandedOrCollapsed(index);
+}
+
+void RecollectionView::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    announcer_->follow(model);
 }
 
 void RecollectionView::reset() {
@@ -390,11 +402,26 @@ bool RecollectionView::viewportEvent(QEvent* event) {
 void RecollectionView::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
+    announcer_->focusEntered();
 }
 
 void RecollectionView::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
+    announcer_->focusLeft();
+}
+
+void RecollectionView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // QTreeView's own adds only the announcement (and full-row repaints,
+    // which this view does not show).
+    QAbstractItemView::currentChanged(current, previous);
+    announcer_->currentChanged();
+}
+
+void RecollectionView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // Likewise: QTreeView's own adds only the announcement.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    announcer_->selectionChanged(selected, deselected);
 }
 
 bool RecollectionView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
