@@ -18,7 +18,8 @@ QModelIndex ancestorBelow(QModelIndex index, const QModelIndex& top) {
     return index;
 }
 
-class AccessibleTreeItem : public QAccessibleInterface
+class AccessibleTreeItem : public QAccessibleInterface,
+                           public QAccessibleActionInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
                            public QAccessibleAttributesInterface
@@ -122,14 +123,38 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         if (type == QAccessible::AttributesInterface)
             return static_cast<QAccessibleAttributesInterface*>(this);
-#else
-        (void)type;
 #endif
         return nullptr;
     }
+
+    // What an assistive tool may do with an item, as the keyboard does:
+    // make it the selected one, and open or close it (UI Automation's
+    // expand and collapse ask for the menu action).
+    QStringList actionNames() const override {
+        if (!isValid())
+            return {};
+        if (view_->model()->hasChildren(index_))
+            return {setFocusAction(), showMenuAction()};
+        return {setFocusAction()};
+    }
+
+    void doAction(const QString& action) override {
+        if (!isValid())
+            return;
+        if (action == setFocusAction()) {
+            view_->setFocus(Qt::OtherFocusReason);
+            view_->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
+        } else if (action == showMenuAction() && view_->model()->hasChildren(index_)) {
+            view_->setExpanded(index_, !view_->isExpanded(index_));
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QList<QAccessible::Attribute> attributeKeys() const override {
