@@ -224,9 +224,13 @@ def main(program):
     pid_box[0] = proc.pid
     try:
         road(heard, proc.pid)
+        # Ending the program tears down every interface read on the way.
+        keys("ctrl+x")
+        check(proc.wait(timeout=STEP_SECONDS) == 0, "Ctrl+X ends the program cleanly")
     finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
     if failures:
         print(f"{len(failures)} check(s) failed; events heard:", *heard.events, sep="\n  ")
         return 1
