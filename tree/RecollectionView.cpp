@@ -1,8 +1,8 @@
 #include "tree/RecollectionView.h"
 
+#include "base/AccessibleItemView.h"
 #include "base/ErrorHandler.h"
 #include "outline/Errors.h"
-#include "tree/AccessibleTree.h"
 #include "tree/BranchStyle.h"
 #include "tree/NodeDelegate.h"
 #include "tree/RecollectionModel.h"
@@ -35,6 +35,12 @@ constexpr std::size_t kStackLevelsAhead = 4 * RecollectionView::kLevelsOnThreadS
 // What Qt keeps per shown row, with room to spare.
 constexpr std::size_t kBytesPerShownRow = 64;
 
+QAccessibleInterface* readAsTree(const QString&, QObject* object) {
+    if (auto* view = dynamic_cast<RecollectionView*>(object))
+        return new AccessibleItemView(view, QAccessible::Tree);
+    return nullptr;
+}
+
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
@@ -42,7 +48,8 @@ bool isArrow(int key) {
 }  // namespace
 
 RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
-    installAccessibleTree();
+    static const bool readable = (QAccessible::installFactory(readAsTree), true);
+    (void)readable;
     announcer_ = new TreeAnnouncer(this);
     auto* style = new BranchStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(this);

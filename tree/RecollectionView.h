@@ -20,7 +20,7 @@
 // the tree: everything collapsed, or, when not even the roots fit, the
 // tree emptied, and the failure shown.
 //
-// Screen readers read it as a tree of items (tree/AccessibleTree.h) and
+// Screen readers read it as a tree of items (base/AccessibleItemView.h) and
 // hear its changes and its focus from tree/TreeAnnouncer.h, in place of
 // Qt's own announcements, which name rows of a flat table.
 

@@ -1,7 +1,7 @@
 #include "tree/TreeAnnouncer.h"
 
+#include "base/AccessibleItemView.h"
 #include "base/AccessibleStates.h"
-#include "tree/AccessibleTree.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -77,7 +77,7 @@ void TreeAnnouncer::follow(QAbstractItemModel* model) {
 }
 
 void TreeAnnouncer::inserted(const QModelIndex& parent, int first, int last) {
-    AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr;
+    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree)
         return;
     // Each new item is announced as a new child of its parent, whether or
@@ -90,14 +90,14 @@ void TreeAnnouncer::inserted(const QModelIndex& parent, int first, int last) {
 void TreeAnnouncer::childrenCame(const QModelIndex& parent, int before) {
     // A parent that had no children can now be expanded.
     if (before == 0 && parent.isValid())
-        if (AccessibleTree* tree = AccessibleTree::of(view_)) {
+        if (AccessibleItemView* tree = AccessibleItemView::of(view_)) {
             QAccessibleInterface* item = tree->item(parent);
             announceStateChange(item, expandability(item));
         }
 }
 
 void TreeAnnouncer::aboutToBeRemoved(const QModelIndex& parent, int first, int last) {
-    AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr;
+    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree)
         return;
     // Announced while the items are still there to be named.
@@ -106,7 +106,7 @@ void TreeAnnouncer::aboutToBeRemoved(const QModelIndex& parent, int first, int l
 }
 
 void TreeAnnouncer::removed(const QModelIndex& parent) {
-    AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr;
+    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree)
         return;
     tree->forgetGoneItems();
@@ -118,7 +118,7 @@ void TreeAnnouncer::removed(const QModelIndex& parent) {
 }
 
 void TreeAnnouncer::renamed(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-    AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr;
+    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree || !topLeft.isValid())
         return;
     for (int row = topLeft.row(); row <= std::min(bottomRight.row(), topLeft.row() + kItemsAnnounced - 1); ++row)
@@ -129,12 +129,12 @@ void TreeAnnouncer::reset() {
     // A new tree (the passage, a file opened): the reader reads it anew
     // from the view; no item of the old one is left.
     announced_ = QPersistentModelIndex();
-    if (AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr)
+    if (AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr)
         tree->forgetGoneItems();
 }
 
 void TreeAnnouncer::expandedOrCollapsed(const QModelIndex& index) {
-    if (AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr)
+    if (AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr)
         announceStateChange(tree->item(index), expansion());
 }
 
@@ -153,7 +153,7 @@ void TreeAnnouncer::currentChanged() {
 }
 
 void TreeAnnouncer::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-    AccessibleTree* tree = QAccessible::isActive() ? AccessibleTree::of(view_) : nullptr;
+    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree)
         return;
     for (const QModelIndex& index : deselected.indexes())
@@ -171,7 +171,7 @@ void TreeAnnouncer::announceFocus() {
     const QModelIndex current = view_->currentIndex();
     if (!current.isValid() || !view_->selectionModel()->isSelected(current) || current == announced_)
         return;
-    AccessibleTree* tree = AccessibleTree::of(view_);
+    AccessibleItemView* tree = AccessibleItemView::of(view_);
     if (!tree)
         return;
     announced_ = current;

@@ -1,6 +1,6 @@
 #pragma once
 // Tells screen readers what happens in the tree view, item by item (see
-// tree/AccessibleTree.h): an item added (also under a collapsed parent),
+// base/AccessibleItemView.h): an item added (also under a collapsed parent),
 // renamed, removed, expanded or collapsed, selected, and which item has
 // the keyboard focus. Nothing here moves the selection or the focus.
 //

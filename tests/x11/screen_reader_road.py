@@ -282,6 +282,8 @@ def road(heard, pid):
     check(lst is not None and [name(c) for c in children(lst)] == ["work", "school"], "\"Вверх\" moved \"work\" up")
     check([e.source_name for e in heard.focus_since(mark)] == ["Вниз"],
           f"moving a row announces no focus but the buttons': {heard.focus_since(mark)}")
+    check(lst is not None and not any(has(c, Atspi.StateType.FOCUSED) for c in children(lst)),
+          "no row reads as focused while the keyboard is on a button")
 
     # ---- The passage: the keyboard goes to the tree in one step.
     step(heard, ["Tab"] * 3, focused_on("Далее >>"), "\"Далее >>\" is announced")

@@ -1,8 +1,7 @@
-#include "tree/AccessibleTree.h"
-
-#include "tree/RecollectionView.h"
+#include "base/AccessibleItemView.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -18,15 +17,15 @@ QModelIndex ancestorBelow(QModelIndex index, const QModelIndex& top) {
     return index;
 }
 
-class AccessibleTreeItem : public QAccessibleInterface,
-                           public QAccessibleActionInterface
+class AccessibleItem : public QAccessibleInterface,
+                       public QAccessibleActionInterface
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     ,
-                           public QAccessibleAttributesInterface
+                       public QAccessibleAttributesInterface
 #endif
 {
 public:
-    AccessibleTreeItem(QTreeView* view, const QModelIndex& index) : view_(view), index_(index) {}
+    AccessibleItem(QAbstractItemView* view, const QModelIndex& index) : view_(view), index_(index) {}
 
     QModelIndex index() const { return index_; }
 
@@ -40,19 +39,19 @@ public:
         const QModelIndex up = index_.parent();
         if (!up.isValid())
             return QAccessible::queryAccessibleInterface(view_);
-        AccessibleTree* tree = AccessibleTree::of(view_);
-        return tree ? tree->item(up) : nullptr;
+        AccessibleItemView* items = AccessibleItemView::of(view_);
+        return items ? items->item(up) : nullptr;
     }
 
     QAccessibleInterface* child(int row) const override {
-        AccessibleTree* tree = isValid() ? AccessibleTree::of(view_) : nullptr;
-        return tree ? tree->item(view_->model()->index(row, 0, index_)) : nullptr;
+        AccessibleItemView* items = isValid() ? AccessibleItemView::of(view_) : nullptr;
+        return items ? items->item(view_->model()->index(row, 0, index_)) : nullptr;
     }
 
     int childCount() const override { return isValid() ? view_->model()->rowCount(index_) : 0; }
 
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto* item = dynamic_cast<const AccessibleTreeItem*>(child);
+        const auto* item = dynamic_cast<const AccessibleItem*>(child);
         if (!isValid() || !item || !item->isValid() || item->index_.parent() != index_)
             return -1;
         return item->index_.row();
@@ -62,8 +61,8 @@ public:
         if (!isValid() || !shown())
             return nullptr;
         const QModelIndex at = view_->indexAt(view_->viewport()->mapFromGlobal(QPoint(x, y)));
-        AccessibleTree* tree = AccessibleTree::of(view_);
-        return tree ? tree->item(ancestorBelow(at, index_)) : nullptr;
+        AccessibleItemView* items = AccessibleItemView::of(view_);
+        return items ? items->item(ancestorBelow(at, index_)) : nullptr;
     }
 
     QString text(QAccessible::Text t) const override {
@@ -73,12 +72,12 @@ public:
         case QAccessible::Name:
             return index_.data(Qt::DisplayRole).toString();
         case QAccessible::Description:
-            // What a reader speaks of the item's place: its level from 1
-            // for the roots and its position among its siblings.
-            return QStringLiteral("уровень %1, %2 из %3")
-                .arg(level())
-                .arg(index_.row() + 1)
-                .arg(view_->model()->rowCount(index_.parent()));
+            // A reader finds a list row's place itself; in a tree it is
+            // told the level (1 for the roots) and the place among the
+            // siblings.
+            if (!tree())
+                return {};
+            return QStringLiteral("уровень %1, %2 из %3").arg(level()).arg(place()).arg(siblings());
         default:
             return {};
         }
@@ -95,7 +94,7 @@ public:
         return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
-    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    QAccessible::Role role() const override { return tree() ? QAccessible::TreeItem : QAccessible::ListItem; }
 
     QAccessible::State state() const override {
         QAccessible::State st;
@@ -106,13 +105,15 @@ public:
         const QItemSelectionModel* selection = view_->selectionModel();
         st.selectable = true;
         st.focusable = true;
-        st.editable = true;
-        const bool selected = selection && selection->isSelected(index_);
-        st.selected = selected;
-        st.focused = selected && view_->hasFocus() && view_->currentIndex() == index_;
-        if (view_->model()->hasChildren(index_)) {
+        st.selected = selection && selection->isSelected(index_);
+        // The row the keyboard is on, only while the view has the keyboard.
+        // In the tree that is the selected node (the first arrow key
+        // selects one); a list's current row is its keyboard's, selected or
+        // not, as Qt announces it.
+        st.focused = view_->hasFocus() && view_->currentIndex() == index_ && (st.selected || !tree());
+        if (tree() && view_->model()->hasChildren(index_)) {
             st.expandable = true;
-            st.expanded = view_->isExpanded(index_);
+            st.expanded = tree()->isExpanded(index_);
             st.collapsed = !st.expanded;
         }
         if (!shown())
@@ -132,25 +133,26 @@ public:
         return nullptr;
     }
 
-    // What an assistive tool may do with an item, as the keyboard does:
-    // make it the selected one, and open or close it (UI Automation's
-    // expand and collapse ask for the menu action).
+    // What an assistive tool may do with an item, as the user can: select
+    // it (UI Automation's selection asks for the toggle action; a selected
+    // item stays selected, as with the keyboard) and, in a tree, open or
+    // close it (UI Automation's expand and collapse ask for the menu action).
     QStringList actionNames() const override {
         if (!isValid())
             return {};
-        if (view_->model()->hasChildren(index_))
-            return {setFocusAction(), showMenuAction()};
-        return {setFocusAction()};
+        if (tree() && view_->model()->hasChildren(index_))
+            return {toggleAction(), showMenuAction()};
+        return {toggleAction()};
     }
 
     void doAction(const QString& action) override {
         if (!isValid())
             return;
-        if (action == setFocusAction()) {
-            view_->setFocus(Qt::OtherFocusReason);
-            view_->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
-        } else if (action == showMenuAction() && view_->model()->hasChildren(index_)) {
-            view_->setExpanded(index_, !view_->isExpanded(index_));
+        if (action == toggleAction()) {
+            if (!view_->selectionModel()->isSelected(index_))
+                view_->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
+        } else if (action == showMenuAction() && tree() && view_->model()->hasChildren(index_)) {
+            tree()->setExpanded(index_, !tree()->isExpanded(index_));
         }
     }
 
@@ -158,7 +160,9 @@ public:
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QList<QAccessible::Attribute> attributeKeys() const override {
-        return {QAccessible::Attribute::Level, QAccessible::Attribute::Custom};
+        if (tree())
+            return {QAccessible::Attribute::Level, QAccessible::Attribute::Custom};
+        return {QAccessible::Attribute::Custom};
     }
 
     QVariant attributeValue(QAccessible::Attribute key) const override {
@@ -166,11 +170,10 @@ public:
             return {};
         switch (key) {
         case QAccessible::Attribute::Level:
-            return level();
+            return tree() ? QVariant(level()) : QVariant();
         case QAccessible::Attribute::Custom:
-            return QVariant::fromValue(QHash<QString, QString>{
-                {QStringLiteral("posinset"), QString::number(index_.row() + 1)},
-                {QStringLiteral("setsize"), QString::number(view_->model()->rowCount(index_.parent()))}});
+            return QVariant::fromValue(QHash<QString, QString>{{QStringLiteral("posinset"), QString::number(place())},
+                                                               {QStringLiteral("setsize"), QString::number(siblings())}});
         default:
             return {};
         }
@@ -178,73 +181,65 @@ public:
 #endif
 
 private:
+    QTreeView* tree() const { return qobject_cast<QTreeView*>(view_.data()); }
+
     int level() const {
         int levels = 1;
         for (QModelIndex up = index_.parent(); up.isValid(); up = up.parent())
             ++levels;
         return levels;
     }
+    int place() const { return index_.row() + 1; }
+    int siblings() const { return view_->model()->rowCount(index_.parent()); }
 
     // On the screen unless a parent is collapsed.
     bool shown() const {
-        for (QModelIndex up = index_.parent(); up.isValid(); up = up.parent())
-            if (!view_->isExpanded(up))
+        QTreeView* t = tree();
+        for (QModelIndex up = index_.parent(); t && up.isValid(); up = up.parent())
+            if (!t->isExpanded(up))
                 return false;
         return true;
     }
 
-    QPointer<QTreeView> view_;
+    QPointer<QAbstractItemView> view_;
     QPersistentModelIndex index_;
 };
 
-QAccessibleInterface* makeAccessibleTree(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<RecollectionView*>(object))
-        return new AccessibleTree(view);
-    return nullptr;
-}
-
 }  // namespace
 
-void installAccessibleTree() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeAccessibleTree);
-        return true;
-    }();
-    (void)installed;
-}
+AccessibleItemView::AccessibleItemView(QAbstractItemView* view, QAccessible::Role role)
+    : QAccessibleWidget(view, role) {}
 
-AccessibleTree::AccessibleTree(QTreeView* view) : QAccessibleWidget(view, QAccessible::Tree) {}
-
-AccessibleTree::~AccessibleTree() {
+AccessibleItemView::~AccessibleItemView() {
     for (const QAccessible::Id id : std::as_const(items_))
         QAccessible::deleteAccessibleInterface(id);
 }
 
-AccessibleTree* AccessibleTree::of(QTreeView* view) {
-    return view ? dynamic_cast<AccessibleTree*>(QAccessible::queryAccessibleInterface(view)) : nullptr;
+AccessibleItemView* AccessibleItemView::of(QAbstractItemView* view) {
+    return view ? dynamic_cast<AccessibleItemView*>(QAccessible::queryAccessibleInterface(view)) : nullptr;
 }
 
-QTreeView* AccessibleTree::treeView() const {
-    return static_cast<QTreeView*>(widget());
+QAbstractItemView* AccessibleItemView::itemView() const {
+    return static_cast<QAbstractItemView*>(widget());
 }
 
-QAccessibleInterface* AccessibleTree::item(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != treeView()->model())
+QAccessibleInterface* AccessibleItemView::item(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != itemView()->model())
         return nullptr;
     const auto known = items_.constFind(index.internalId());
     if (known != items_.constEnd()) {
-        auto* item = dynamic_cast<AccessibleTreeItem*>(QAccessible::accessibleInterface(*known));
+        auto* item = dynamic_cast<AccessibleItem*>(QAccessible::accessibleInterface(*known));
         if (item && item->isValid() && item->index() == index)
             return item;
         QAccessible::deleteAccessibleInterface(*known);
         items_.erase(known);
     }
-    auto* item = new AccessibleTreeItem(treeView(), index);
+    auto* item = new AccessibleItem(itemView(), index);
     items_.insert(index.internalId(), QAccessible::registerAccessibleInterface(item));
     return item;
 }
 
-void AccessibleTree::forgetGoneItems() {
+void AccessibleItemView::forgetGoneItems() {
     for (auto it = items_.begin(); it != items_.end();) {
         QAccessibleInterface* item = QAccessible::accessibleInterface(*it);
         if (item && item->isValid()) {
@@ -256,31 +251,31 @@ void AccessibleTree::forgetGoneItems() {
     }
 }
 
-int AccessibleTree::childCount() const {
-    const QAbstractItemModel* model = treeView()->model();
+int AccessibleItemView::childCount() const {
+    const QAbstractItemModel* model = itemView()->model();
     return model ? model->rowCount() : 0;
 }
 
-QAccessibleInterface* AccessibleTree::child(int index) const {
-    const QAbstractItemModel* model = treeView()->model();
+QAccessibleInterface* AccessibleItemView::child(int index) const {
+    const QAbstractItemModel* model = itemView()->model();
     return model ? item(model->index(index, 0)) : nullptr;
 }
 
-int AccessibleTree::indexOfChild(const QAccessibleInterface* child) const {
-    const auto* item = dynamic_cast<const AccessibleTreeItem*>(child);
-    if (!item || !item->isValid() || item->index().parent().isValid() || item->index().model() != treeView()->model())
+int AccessibleItemView::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* item = dynamic_cast<const AccessibleItem*>(child);
+    if (!item || !item->isValid() || item->index().parent().isValid() ||
+        item->index().model() != itemView()->model())
         return -1;
     return item->index().row();
 }
 
-QAccessibleInterface* AccessibleTree::focusChild() const {
-    const QModelIndex current = treeView()->currentIndex();
-    if (current.isValid() && treeView()->selectionModel()->isSelected(current))
-        return item(current);
+QAccessibleInterface* AccessibleItemView::focusChild() const {
+    if (QAccessibleInterface* current = item(itemView()->currentIndex()); current && current->state().focused)
+        return current;
     return QAccessibleWidget::focusChild();
 }
 
-QAccessibleInterface* AccessibleTree::childAt(int x, int y) const {
-    const QModelIndex at = treeView()->indexAt(treeView()->viewport()->mapFromGlobal(QPoint(x, y)));
+QAccessibleInterface* AccessibleItemView::childAt(int x, int y) const {
+    const QModelIndex at = itemView()->indexAt(itemView()->viewport()->mapFromGlobal(QPoint(x, y)));
     return item(ancestorBelow(at, QModelIndex()));
 }
