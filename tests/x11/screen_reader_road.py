@@ -73,7 +73,6 @@ class Event:
     def __init__(self, e):
         self.type = e.type
         self.detail1 = e.detail1
-        self.source = e.source
         self.source_name = name(e.source)
         self.source_role = role(e.source)
         self.child_name = name(e.any_data) if isinstance(e.any_data, Atspi.Accessible) else None
@@ -88,7 +87,7 @@ class Listener:
 
     KINDS = ["object:state-changed:focused", "object:state-changed:expanded",
              "object:state-changed:collapsed", "object:children-changed",
-             "object:property-change:accessible-name", "object:announcement"]
+             "object:property-change:accessible-name"]
 
     def __init__(self, pid_box):
         self.events = []
@@ -158,9 +157,9 @@ def find_app(pid, seconds=STEP_SECONDS):
     return None
 
 
-def find(acc, role_name, text, depth=0):
-    """The first descendant with this role and name, breadth first over
-    showing objects only."""
+def find(acc, role_name, text):
+    """The first object at or below `acc` with this role and name, breadth
+    first."""
     queue = [acc]
     while queue:
         a = queue.pop(0)
@@ -189,7 +188,6 @@ def describe_tree(tree):
 
     walk(tree, 0)
     return "\n".join(lines)
-
 
 
 def level_and_place(item):
@@ -303,15 +301,14 @@ def road(heard, pid):
     step(heard, ["shift+Insert"],
          lambda e: e.type == "object:children-changed:add" and e.source_name == "work" and e.child_name == "Новый",
          "a sub-item added under the collapsed \"work\" is announced")
-    work = children(tree)[0]
-    child = work.get_child_at_index(0) if work.get_child_count() == 1 else None
-    check(child is not None and name(child) == "Новый", "the new sub-item is a child of its parent's item")
-    check(has(work, Atspi.StateType.EXPANDABLE) and has(work, Atspi.StateType.COLLAPSED)
-          and not has(work, Atspi.StateType.EXPANDED), "\"work\" is collapsed")
-    check(child is not None and not has(child, Atspi.StateType.SHOWING), "the sub-item is out of sight")
+    shape = describe_tree(tree)
+    check(shape == "work [collapsed]\n  Новый [hidden]\nschool",
+          f"the sub-item is a child of the collapsed \"work\", out of sight:\n{shape}")
     step(heard, ["Right"], lambda e: e.type == "object:state-changed:expanded" and e.detail1 == 1
          and e.source_name == "work", "expanding \"work\" is announced")
-    check(child is not None and has(child, Atspi.StateType.SHOWING), "the sub-item is in sight")
+    shape = describe_tree(tree)
+    check(shape == "work [expanded]\n  Новый\nschool", f"the sub-item is in sight:\n{shape}")
+    child = children(children(tree)[0])[0]
     step(heard, ["Down"], focused_on("Новый"), "the sub-item is announced")
     check(level_and_place(child) == ("2", "1", "1"), f"the sub-item tells its level and place: {level_and_place(child)}")
     step(heard, ["F2"], focused_on("Текст пункта"), "the in-place editor is announced by its name")
