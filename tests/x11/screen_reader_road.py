@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What a screen reader hears along one road through the program: rows added
 in the entry dialog and moved in the list, the passage, the tree grown,
-expanded, renamed, collapsed and pruned, a help window opened and closed.
+expanded, renamed, collapsed and pruned, a help window and an error box
+opened and closed.
 
 The program runs as a user starts it, with its accessibility bridge on; this
 script reads it through AT-SPI, as Orca does, and drives it by keys typed
@@ -14,6 +15,7 @@ started for that session alone.
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
@@ -308,7 +310,8 @@ def road(heard, pid):
          and e.source_name == "work", "expanding \"work\" is announced")
     shape = describe_tree(tree)
     check(shape == "work [expanded]\n  Новый\nschool", f"the sub-item is in sight:\n{shape}")
-    child = children(children(tree)[0])[0]
+    below_work = children(children(tree)[0]) if tree.get_child_count() else []
+    child = below_work[0] if below_work else None
     step(heard, ["Down"], focused_on("Новый"), "the sub-item is announced")
     check(level_and_place(child) == ("2", "1", "1"), f"the sub-item tells its level and place: {level_and_place(child)}")
     step(heard, ["F2"], focused_on("Текст пункта"), "the in-place editor is announced by its name")
@@ -335,6 +338,17 @@ def road(heard, pid):
     last = heard.focus_since(mark)[-1:]
     check(last and last[0].source_name == "school" and last[0].source_role == "table cell",
           f"the last focus heard is the item: {heard.focus_since(mark)}")
+
+    # ---- A save that fails: the error box, and the keyboard back on the item.
+    step(heard, ["ctrl+s"], lambda e: e.type == "object:state-changed:focused" and e.detail1 == 1
+         and e.source_role == "text", "the save dialog's name field is announced")
+    with tempfile.TemporaryDirectory() as folder:
+        type_text(os.path.join(folder, "missing", "tree.rep"))
+        step(heard, ["Return"], lambda e: e.type == "object:state-changed:focused" and e.detail1 == 1
+             and e.source_role == "push button" and e.source_name == "OK", "the error box's button is announced")
+    mark, _ = step(heard, ["Return"], focused_on("school"), "closing the box announces the tree's current item")
+    last = heard.focus_since(mark)[-1:]
+    check(last and last[0].source_role == "table cell", f"the last focus heard is the item: {heard.focus_since(mark)}")
 
 
 if __name__ == "__main__":
