@@ -18,7 +18,9 @@ SphereListBox::SphereListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 void SphereListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // QListView's own only adds the focus announcement of the new row.
+    // QListView's own only adds the focus announcement of the new row,
+    // which Qt 6.4 makes also while the keyboard is elsewhere (6.8 asks
+    // for the focus itself).
     if (hasFocus())
         QListWidget::currentChanged(current, previous);
     else
