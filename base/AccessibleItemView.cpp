@@ -73,11 +73,14 @@ public:
             return index_.data(Qt::DisplayRole).toString();
         case QAccessible::Description:
             // A reader finds a list row's place itself; in a tree it is
-            // told the level (1 for the roots) and the place among the
-            // siblings.
+            // told the level (1 for the roots), the place among the
+            // siblings and, for an item with sub-items, whether they show.
+            // The state is also in the item's states, but Qt's AT-SPI
+            // bridge sends no event when it changes; a change of the
+            // description it does send.
             if (!tree())
                 return {};
-            return QStringLiteral("уровень %1, %2 из %3").arg(level()).arg(place()).arg(siblings());
+            return QStringLiteral("уровень %1, %2 из %3").arg(level()).arg(place()).arg(siblings()) + expansion();
         default:
             return {};
         }
@@ -191,6 +194,12 @@ private:
     }
     int place() const { return index_.row() + 1; }
     int siblings() const { return view_->model()->rowCount(index_.parent()); }
+    // ", развёрнут" or ", свёрнут" for a tree item with sub-items.
+    QString expansion() const {
+        if (!tree() || !view_->model()->hasChildren(index_))
+            return {};
+        return tree()->isExpanded(index_) ? QStringLiteral(", развёрнут") : QStringLiteral(", свёрнут");
+    }
 
     // On the screen unless a parent is collapsed.
     bool shown() const {

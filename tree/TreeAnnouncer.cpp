@@ -1,7 +1,6 @@
 #include "tree/TreeAnnouncer.h"
 
 #include "base/AccessibleItemView.h"
-#include "base/AccessibleStates.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -42,6 +41,18 @@ QAccessible::State expandability(QAccessibleInterface* item) {
         changed.collapsed = !now.expandable || now.collapsed;
     }
     return changed;
+}
+
+// Tells that states of `item` changed: Qt's own event, which UI Automation
+// passes on, and a change of the description, which tells the item's state
+// in words and which Qt's AT-SPI bridge passes on where it drops a change of
+// the expanded and collapsed states.
+void announceStates(QAccessibleInterface* item, QAccessible::State changed) {
+    if (!item)
+        return;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+    post(item, QAccessible::DescriptionChanged);
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ void TreeAnnouncer::childrenCame(const QModelIndex& parent, int before) {
     if (before == 0 && parent.isValid())
         if (AccessibleItemView* tree = AccessibleItemView::of(view_)) {
             QAccessibleInterface* item = tree->item(parent);
-            announceStateChange(item, expandability(item));
+            announceStates(item, expandability(item));
         }
 }
 
@@ -113,7 +124,7 @@ void TreeAnnouncer::removed(const QModelIndex& parent) {
     // A parent whose last child went can no longer be expanded.
     if (parent.isValid() && view_->model()->rowCount(parent) == 0) {
         QAccessibleInterface* item = tree->item(parent);
-        announceStateChange(item, expandability(item));
+        announceStates(item, expandability(item));
     }
 }
 
@@ -135,7 +146,7 @@ void TreeAnnouncer::reset() {
 
 void TreeAnnouncer::expandedOrCollapsed(const QModelIndex& index) {
     if (AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr)
-        announceStateChange(tree->item(index), expansion());
+        announceStates(tree->item(index), expansion());
 }
 
 void TreeAnnouncer::focusEntered() {

@@ -63,7 +63,7 @@ TEST_F(AccessibleTreePage, ItemsNestUnderTheirParentsWithLevelPlaceAndState) {
     press(Qt::Key_Insert, Qt::ShiftModifier);
     ASSERT_EQ(tree()->role(), QAccessible::Tree);
     EXPECT_EQ(walk(tree()),
-              "Школа [collapsed] (уровень 1, 1 из 2)\n"
+              "Школа [collapsed] (уровень 1, 1 из 2, свёрнут)\n"
               "  Новый [hidden] (уровень 2, 1 из 2)\n"
               "  Новый [hidden] (уровень 2, 2 из 2)\n"
               "Работа (уровень 1, 2 из 2)\n");
@@ -71,8 +71,8 @@ TEST_F(AccessibleTreePage, ItemsNestUnderTheirParentsWithLevelPlaceAndState) {
     press(Qt::Key_Down);
     press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(walk(tree()),
-              "Школа [expanded] (уровень 1, 1 из 2)\n"
-              "  Новый [collapsed] (уровень 2, 1 из 2)\n"
+              "Школа [expanded] (уровень 1, 1 из 2, развёрнут)\n"
+              "  Новый [collapsed] (уровень 2, 1 из 2, свёрнут)\n"
               "    Новый [hidden] (уровень 3, 1 из 1)\n"
               "  Новый (уровень 2, 2 из 2)\n"
               "Работа (уровень 1, 2 из 2)\n");
@@ -80,7 +80,7 @@ TEST_F(AccessibleTreePage, ItemsNestUnderTheirParentsWithLevelPlaceAndState) {
     QAccessibleInterface* focused = tree()->focusChild();
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->state().focused);
-    EXPECT_EQ(focused->text(QAccessible::Description).toStdString(), "уровень 2, 1 из 2");
+    EXPECT_EQ(focused->text(QAccessible::Description).toStdString(), "уровень 2, 1 из 2, свёрнут");
     // The items of a deleted subtree go with it, also for nodes made later
     // in their place.
     press(Qt::Key_Up);
@@ -88,7 +88,7 @@ TEST_F(AccessibleTreePage, ItemsNestUnderTheirParentsWithLevelPlaceAndState) {
     press(Qt::Key_Insert);
     press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(walk(tree()),
-              "Работа [collapsed] (уровень 1, 1 из 2)\n"
+              "Работа [collapsed] (уровень 1, 1 из 2, свёрнут)\n"
               "  Новый [hidden] (уровень 2, 1 из 1)\n"
               "НОВЫЙ (уровень 1, 2 из 2)\n");
 }

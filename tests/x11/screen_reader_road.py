@@ -78,6 +78,14 @@ class Event:
         self.source_name = name(e.source)
         self.source_role = role(e.source)
         self.child_name = name(e.any_data) if isinstance(e.any_data, Atspi.Accessible) else None
+        # What a description that changed says now, read as the event comes
+        # (Qt's bridge sends no value with it).
+        self.value = None
+        if self.type == "object:property-change:accessible-description":
+            try:
+                self.value = e.source.get_description()
+            except GLib.Error:
+                pass
 
     def __repr__(self):
         extra = f" child={self.child_name!r}" if self.child_name is not None else ""
@@ -89,7 +97,7 @@ class Listener:
 
     KINDS = ["object:state-changed:focused", "object:state-changed:expanded",
              "object:state-changed:collapsed", "object:children-changed",
-             "object:property-change:accessible-name"]
+             "object:property-change:accessible-name", "object:property-change:accessible-description"]
 
     def __init__(self, pid_box):
         self.events = []
@@ -192,6 +200,14 @@ def describe_tree(tree):
     return "\n".join(lines)
 
 
+def described_as(name, state):
+    """Whether an event tells that the item `name` now reads as `state`: a
+    change of its description, which says the state in words (Qt's bridge
+    sends no event for a change of the expanded state itself)."""
+    return lambda e: (e.type == "object:property-change:accessible-description" and e.source_name == name
+                      and (e.value or "").endswith(state))
+
+
 def level_and_place(item):
     """(level, position, of) as the item tells them: AT-SPI's attributes
     where Qt's bridge passes them on (Qt 6.8 and later), and the description
@@ -202,7 +218,9 @@ def level_and_place(item):
         words = item.get_description().replace(",", "").split()
     except GLib.Error:
         return None
-    spoken = (words[1], words[2], words[4]) if len(words) == 5 and words[0] == "уровень" and words[3] == "из" else None
+    # An item with sub-items adds whether they show ("развёрнут", "свёрнут").
+    spoken = (words[1], words[2], words[4]) if len(words) in (5, 6) and words[0] == "уровень" and words[3] == "из" \
+        else None
     attrs = attributes(item)
     if "level" in attrs:
         told = (attrs.get("level"), attrs.get("posinset"), attrs.get("setsize"))
@@ -306,8 +324,7 @@ def road(heard, pid):
     shape = describe_tree(tree)
     check(shape == "work [collapsed]\n  Новый [hidden]\nschool",
           f"the sub-item is a child of the collapsed \"work\", out of sight:\n{shape}")
-    step(heard, ["Right"], lambda e: e.type == "object:state-changed:expanded" and e.detail1 == 1
-         and e.source_name == "work", "expanding \"work\" is announced")
+    step(heard, ["Right"], described_as("work", "развёрнут"), "expanding \"work\" is announced")
     shape = describe_tree(tree)
     check(shape == "work [expanded]\n  Новый\nschool", f"the sub-item is in sight:\n{shape}")
     below_work = children(children(tree)[0]) if tree.get_child_count() else []
@@ -323,8 +340,7 @@ def road(heard, pid):
          and e.child_name == "НОВЫЙ", "a root item added is announced")
     check(items(tree) == ["work", "school", "НОВЫЙ"], f"the new root is the last item: {items(tree)}")
     step(heard, ["Up"], focused_on("work"), "going up announces \"work\"")
-    step(heard, ["Left"], lambda e: e.type == "object:state-changed:expanded" and e.detail1 == 0
-         and e.source_name == "work", "collapsing \"work\" is announced")
+    step(heard, ["Left"], described_as("work", "свёрнут"), "collapsing \"work\" is announced")
     mark, _ = step(heard, ["Delete"], lambda e: e.type == "object:children-changed:remove" and e.source_role == "tree",
                    "deleting \"work\" is announced")
     heard.wait_for(mark, focused_on("school"))
