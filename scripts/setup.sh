@@ -11,7 +11,9 @@ packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translati
           desktop-file-utils appstream dpkg-dev file x11-utils python3
           # the window tests: X servers, two window managers, X tools
           libxcb1-dev libxkbcommon-x11-dev pkg-config tigervnc-standalone-server openbox xfwm4 dbus-daemon
-          x11-xserver-utils xdotool)
+          x11-xserver-utils xdotool
+          # the screen-reader test: the accessibility bus and its Python client
+          at-spi2-core python3-pyatspi)
 scripts/install-packages.sh "${packages[@]}"
 
 # Where ccache is installed, a build in another clone reuses this one's work.

@@ -10,6 +10,9 @@
 #include "ui_TForm1.h"
 
 #include <QAction>
+#include <QApplication>
+
+#include <algorithm>
 
 void TForm1::setUpTreePage() {
     treeStage_ = std::make_unique<TreeStage>(*ui->tree, this);
@@ -24,11 +27,16 @@ void TForm1::setUpTreePage() {
 
 void TForm1::nextClick() {
     // The list page goes for good, with every control of the list stage.
-    for (QWidget* w : {static_cast<QWidget*>(ui->page1), static_cast<QWidget*>(ui->list1),
-                       static_cast<QWidget*>(ui->next), static_cast<QWidget*>(ui->exit),
-                       static_cast<QWidget*>(ui->Button3), static_cast<QWidget*>(ui->Button4),
-                       static_cast<QWidget*>(ui->Button5), static_cast<QWidget*>(ui->Button6),
-                       static_cast<QWidget*>(ui->RichEdit1)})
+    // The one with the keyboard goes last: Qt passes the keyboard of a
+    // control that is hidden on to the next one shown, and a screen reader
+    // would announce each leaving control in turn; once no other is left,
+    // the keyboard waits for the tree.
+    QList<QWidget*> leaving{ui->page1, ui->list1, ui->next, ui->exit, ui->Button3,
+                            ui->Button4, ui->Button5, ui->Button6, ui->RichEdit1};
+    const QWidget* focused = QApplication::focusWidget();
+    std::stable_partition(leaving.begin(), leaving.end(),
+                          [focused](QWidget* w) { return !(focused && (w == focused || w->isAncestorOf(focused))); });
+    for (QWidget* w : leaving)
         w->hide();
     placeForTreeStage(this, [this](int lost) {
         // The tree gives up the height the screen lacks; "Выход" stays

@@ -77,6 +77,8 @@ QSize NodeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 
 QWidget* NodeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
+    // What a screen reader says as the editor gets the keyboard.
+    editor->setAccessibleName(QStringLiteral("Текст пункта"));
     keepSingleLineCp1251(editor);
     return editor;
 }

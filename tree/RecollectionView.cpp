@@ -1,10 +1,12 @@
 #include "tree/RecollectionView.h"
 
+#include "base/AccessibleItemView.h"
 #include "base/ErrorHandler.h"
 #include "outline/Errors.h"
 #include "tree/BranchStyle.h"
 #include "tree/NodeDelegate.h"
 #include "tree/RecollectionModel.h"
+#include "tree/TreeAnnouncer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -33,6 +35,12 @@ constexpr std::size_t kStackLevelsAhead = 4 * RecollectionView::kLevelsOnThreadS
 // What Qt keeps per shown row, with room to spare.
 constexpr std::size_t kBytesPerShownRow = 64;
 
+QAccessibleInterface* readAsTree(const QString&, QObject* object) {
+    if (auto* view = dynamic_cast<RecollectionView*>(object))
+        return new AccessibleItemView(view, QAccessible::Tree);
+    return nullptr;
+}
+
 bool isArrow(int key) {
     return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
 }
@@ -40,6 +48,9 @@ bool isArrow(int key) {
 }  // namespace
 
 RecollectionView::RecollectionView(QWidget* parent) : QTreeView(parent) {
+    static const bool readable = (QAccessible::installFactory(readAsTree), true);
+    (void)readable;
+    announcer_ = new TreeAnnouncer(this);
     auto* style = new BranchStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(this);
     setStyle(style);
@@ -252,8 +263,10 @@ void RecollectionView::expandBelow(const QModelIndex& index) {
         return;
     const RecollectionTree& tree = recollection->tree();
     // While a layout is pending, expanding only notes the node; the one
-    // layout below then builds every level at once.
+    // layout below then builds every level at once. A screen reader hears
+    // of the node the user expanded, not of every node below it.
     scheduleDelayedItemsLayout();
+    const TreeAnnouncer::Quiet quiet(*announcer_);
     struct Step {
         NodeId node;
         std::size_t depth;
@@ -270,6 +283,12 @@ void RecollectionView::expandBelow(const QModelIndex& index) {
             pending.push_back({tree.child(step.node, row), step.depth + 1});
     }
     executeDelayedItemsLayout();
+    announcer_->expandedOrCollapsed(index);
+}
+
+void RecollectionView::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    announcer_->follow(model);
 }
 
 void RecollectionView::reset() {
@@ -390,11 +409,26 @@ bool RecollectionView::viewportEvent(QEvent* event) {
 void RecollectionView::focusInEvent(QFocusEvent* event) {
     QTreeView::focusInEvent(event);
     viewport()->update();
+    announcer_->focusEntered();
 }
 
 void RecollectionView::focusOutEvent(QFocusEvent* event) {
     QTreeView::focusOutEvent(event);
     viewport()->update();
+    announcer_->focusLeft();
+}
+
+void RecollectionView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // QTreeView's own adds only the announcement (and full-row repaints,
+    // which this view does not show).
+    QAbstractItemView::currentChanged(current, previous);
+    announcer_->currentChanged();
+}
+
+void RecollectionView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // Likewise: QTreeView's own adds only the announcement.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    announcer_->selectionChanged(selected, deselected);
 }
 
 bool RecollectionView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

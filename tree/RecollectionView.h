@@ -19,6 +19,10 @@
 // works. A layout that runs out of memory leaves the view consistent with
 // the tree: everything collapsed, or, when not even the roots fit, the
 // tree emptied, and the failure shown.
+//
+// Screen readers read it as a tree of items (base/AccessibleItemView.h) and
+// hear its changes and its focus from tree/TreeAnnouncer.h, in place of
+// Qt's own announcements, which name rows of a flat table.
 
 #include "outline/RecollectionTree.h"
 #include "tree/DeepStack.h"
@@ -29,6 +33,7 @@
 #include <functional>
 
 class QMenu;
+class TreeAnnouncer;
 
 class RecollectionView : public QTreeView {
 public:
@@ -68,6 +73,7 @@ public:
     /// kLevelsOnThreadStack is first expanded.
     std::size_t ownStackBytes() const { return deepStack_.size(); }
 
+    void setModel(QAbstractItemModel* model) override;
     void reset() override;
     /// Lays out the expanded nodes, on the view's own stack when they go
     /// deep; a layout that runs out of memory is recovered from.
@@ -88,6 +94,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void openMenuAt(const QPoint& globalPos);
@@ -101,6 +109,7 @@ private:
     void recoverFromFailedLayout();
 
     QMenu* menu_ = nullptr;
+    TreeAnnouncer* announcer_;
     // The left button went down where there is no node.
     bool pressedOnNothing_ = false;
     // The level of the deepest row a node expanded since the last reset
