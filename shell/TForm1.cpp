@@ -17,6 +17,7 @@
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTextDocument>
@@ -27,7 +28,7 @@
 namespace {
 constexpr QSize kClientSize(341, 412);
 
-// xfwm4 ends a task bar's restore by activating a window of its own choice
+// On X11: xfwm4 ends a task bar's restore by activating a window of its own choice
 // (the main window it was asked for, or the last window the program mapped
 // again), after the program has given the activation to the window the
 // user worked in last. That one late activation, within a second, is passed
@@ -208,7 +209,8 @@ void TForm1::changeEvent(QEvent* event) {
             if (last) {
                 last->activateWindow();
                 giveTypedKeysBackTo(last);
-                new LateActivationPassedOn(order, last);
+                if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                    new LateActivationPassedOn(order, last);
             }
         });
     }

@@ -16,7 +16,8 @@ void placeForTreeStage(QWidget* window, const std::function<void(int lost)>& sho
         const QScreen* monitor = monitorOf(window);
         const int lost = monitor ? std::max(0, outer.height() - monitor->availableGeometry().height()) : 0;
         outer.rheight() -= lost;
-        window->move(window->pos().x(), 0);
+        if (programPlacesWindows())
+            window->move(window->pos().x(), 0);
         setOuterSize(window, outer);
         if (lost > 0)
             shorten(lost);
