@@ -35,6 +35,11 @@ foreach(package libqt6widgets6 libqt6gui6 libqt6core6 libstdc\\+\\+6 libc6
     message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
   endif()
 endforeach()
+# Qt's Wayland platform, for Plasma and GNOME on Wayland.
+run(recommends ${DPKG_DEB} -f ${debs} Recommends)
+if(NOT recommends MATCHES "(^|, )qt6-wayland( |,|\n|$)")
+  message(FATAL_ERROR "the package does not recommend qt6-wayland: ${recommends}")
+endif()
 # Nothing ties the package to one Qt release: no Qt ABI package (Debian adds
 # one for programs that use Qt's private symbols) and no exact version.
 if(depends MATCHES "qt6-base(-private)?-abi|\\(= ")

@@ -22,5 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # "MS Sans Serif" and "MS Serif". Nothing names a Qt release: the program
 # uses Qt's public API only, so any Qt 6 the linked libraries accept will do.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation")
+# Qt's Wayland platform: without it a Plasma or GNOME session on Wayland
+# runs the program through XWayland, which works, so it is recommended
+# rather than required (an X11 session has no use for it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
