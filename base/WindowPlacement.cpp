@@ -30,10 +30,6 @@ bool managerFrames() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-bool onWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 QList<QRect> monitorRects() {
     QList<QRect> monitors;
     for (const QScreen* s : QGuiApplication::screens())
@@ -332,14 +328,7 @@ void placeOuterAt(QWidget* window, QPoint topLeft) {
     placeOuterAt(window, [topLeft](QSize) { return topLeft; });
 }
 
-bool programPlacesWindows() {
-    static const bool places = !onWayland();
-    return places;
-}
-
 void placeOuterAt(QWidget* window, const std::function<QPoint(QSize outer)>& where) {
-    if (!programPlacesWindows())
-        return;
     if (window->isVisible() && hasFrame(window)) {
         window->move(where(window->frameGeometry().size()));
     } else {
@@ -361,9 +350,16 @@ void whenFramed(QWidget* window, std::function<void()> then) {
     PlaceKeeper::replace(window, nullptr, std::move(then));
 }
 
-namespace {
-
-void placeAsShownAgain(QWidget* window) {
+bool showProgramWindow(QWidget* window) {
+    if (window->isVisible() && !window->isMinimized())
+        return false;
+    if (window->isVisible()) {  // minimised by the window manager
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+        sendTypedKeysTo(window);
+        return true;
+    }
     // Where the window's outer top-left corner belongs: where it was, or at
     // the same offset on the active window's monitor, kept inside it.
     QPoint wanted = window->frameGeometry().topLeft();
@@ -391,22 +387,6 @@ void placeAsShownAgain(QWidget* window) {
         return monitor.isNull() ? wanted : sameOffsetOnMonitor(QRect(wanted, outer), monitor, monitor);
     };
     placeOuterAt(window, inside);
-}
-
-}  // namespace
-
-bool showProgramWindow(QWidget* window) {
-    if (window->isVisible() && !window->isMinimized())
-        return false;
-    if (window->isVisible()) {  // minimised by the window manager
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->raise();
-        window->activateWindow();
-        sendTypedKeysTo(window);
-        return true;
-    }
-    if (programPlacesWindows())
-        placeAsShownAgain(window);
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

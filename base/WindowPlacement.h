@@ -39,15 +39,10 @@ int monitorHolding(const QRect& outer, const QList<QRect>& monitors);
 /// The monitor that holds the larger part of the window's outer rectangle.
 QScreen* monitorOf(const QWidget* window);
 
-/// Whether the program places its windows itself: everywhere but on
-/// Wayland, where the compositor places every window and a client cannot.
-bool programPlacesWindows();
-
 /// Puts a window's outer top-left corner at `topLeft`: a shown, framed
 /// window at once; one about to be shown (or not framed yet) by the frame it
 /// is expected to get, corrected once when it is first on the screen. A move
 /// the user or the window manager makes after that stays. Returns at once.
-/// Does nothing where the program does not place its windows.
 void placeOuterAt(QWidget* window, QPoint topLeft);
 /// The same for a place that depends on the window's outer size, which
 /// the frame decides.
@@ -65,8 +60,8 @@ void whenOnScreen(const QList<QPointer<QWidget>>& windows, std::function<void()>
 
 /// Shows a window the way every window of the program is shown: a visible
 /// window is left alone; a hidden one (or one that a window manager
-/// minimised) appears in its normal state, on the active window's monitor
-/// (where the program places windows), and becomes the active window; the keys typed meanwhile go to it.
+/// minimised) appears in its normal state, on the active window's monitor,
+/// and becomes the active window; the keys typed meanwhile go to it.
 /// Returns true when it was not shown before.
 bool showProgramWindow(QWidget* window);
 

@@ -17,7 +17,6 @@
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTextDocument>
@@ -28,7 +27,7 @@
 namespace {
 constexpr QSize kClientSize(341, 412);
 
-// On X11: xfwm4 ends a task bar's restore by activating a window of its own choice
+// xfwm4 ends a task bar's restore by activating a window of its own choice
 // (the main window it was asked for, or the last window the program mapped
 // again), after the program has given the activation to the window the
 // user worked in last. That one late activation, within a second, is passed
@@ -209,8 +208,7 @@ void TForm1::changeEvent(QEvent* event) {
             if (last) {
                 last->activateWindow();
                 giveTypedKeysBackTo(last);
-                if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                    new LateActivationPassedOn(order, last);
+                new LateActivationPassedOn(order, last);
             }
         });
     }

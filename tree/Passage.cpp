@@ -16,8 +16,7 @@ void placeForTreeStage(QWidget* window, const std::function<void(int lost)>& sho
         const QScreen* monitor = monitorOf(window);
         const int lost = monitor ? std::max(0, outer.height() - monitor->availableGeometry().height()) : 0;
         outer.rheight() -= lost;
-        if (programPlacesWindows())
-            window->move(window->pos().x(), 0);
+        window->move(window->pos().x(), 0);
         setOuterSize(window, outer);
         if (lost > 0)
             shorten(lost);
