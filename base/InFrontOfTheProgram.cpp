@@ -1,6 +1,5 @@
 #include "base/InFrontOfTheProgram.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -29,39 +28,13 @@ QWindow* rootWindow() {
 #endif
 }
 
-// Names the root as the window's transient parent as soon as the window
-// has its native window (made as it is first shown, before it is mapped).
-// The native window is not asked for early through winId(): that would mark
-// the window native, and a window with a parent would make every control of
-// its parent native as well.
-class TransientForRoot : public QObject {
-public:
-    TransientForRoot(QWidget* window, QWindow* root) : QObject(window), root_(root) {
-        window->installEventFilter(this);
-        name(window);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WinIdChange)
-            name(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    void name(QWidget* window) {
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(root_);
-    }
-
-    QWindow* root_;
-};
-
 }  // namespace
 
 void keepInFrontOfTheProgram(QWidget* window) {
-    if (QWindow* root = rootWindow())
-        new TransientForRoot(window, root);
+    if (QWindow* root = rootWindow()) {
+        window->winId();
+        window->windowHandle()->setTransientParent(root);
+    }
 }
 
 bool keptInFrontOfTheProgram(const QWidget* window) {

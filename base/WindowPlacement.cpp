@@ -83,8 +83,10 @@ public:
     PlaceKeeper(QWidget* window, std::function<QPoint(QSize)> where, std::function<void()> framed)
         : QObject(window), window_(window), where_(std::move(where)), framed_(std::move(framed)) {
         setObjectName(QStringLiteral("taldrinPlaceKeeper"));
+        window->winId();  // its exposure comes to the native window
         window->installEventFilter(this);
-        followHandle();
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
         // A manager that never maps or frames the window is not waited for
         // longer.
         QTimer::singleShot(kDeadlineMs, this, [this] { finish(); });
@@ -101,14 +103,10 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::WinIdChange:
-            followHandle();
-            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
         case QEvent::Show:
-            followHandle();
             // At the event itself, before any later one is handled: the
             // window's geometry already says what the event brought.
             check();
@@ -171,20 +169,6 @@ private:
         return window_->isModal() || monitorHolding(outer, monitors) != monitorHolding(target_, monitors);
     }
 
-    // The window's exposure comes to its native window, which a window
-    // not shown yet may not have: it is followed from the moment it exists
-    // (at the latest as the window is shown, before it can be exposed).
-    // Never made here by asking for winId(): that marks the window native,
-    // and Qt then makes every control of its parent window native too,
-    // each a surface of its own on Wayland.
-    void followHandle() {
-        QWindow* handle = window_->windowHandle();
-        if (!handle || handle == handle_)
-            return;
-        handle_ = handle;
-        handle->installEventFilter(this);
-    }
-
     void putIfMoved(const QMargins& frame) {
         if (window_->geometry().topLeft() - QPoint(frame.left(), frame.top()) != target_.topLeft())
             putFramedAt(window_, target_.topLeft(), frame);
@@ -196,8 +180,8 @@ private:
         finished_ = true;
         setObjectName(QString());
         window_->removeEventFilter(this);
-        if (handle_)
-            handle_->removeEventFilter(this);
+        if (QWindow* handle = window_->windowHandle())
+            handle->removeEventFilter(this);
         deleteLater();
     }
 
@@ -211,7 +195,6 @@ private:
     }
 
     QWidget* window_;
-    QPointer<QWindow> handle_;
     std::function<QPoint(QSize)> where_;
     std::function<void()> framed_;
     QRect target_;
