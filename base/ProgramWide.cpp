@@ -22,6 +22,11 @@ void setUpProgramWide() {
     // it is the style the windows' fixed layouts are measured with.
     QApplication::setStyle(QStringLiteral("Fusion"));
 #endif
+    // Placing a window asks for its native window before it is shown, and
+    // Qt would then make every control of the window's parent native too:
+    // each a surface of its own on Wayland, which compositors draw apart
+    // (sway stopped repainting the main window, GNOME framed it twice).
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication::setFont(programFont());
     installDialogRoles();
     routeProgramEvents();
