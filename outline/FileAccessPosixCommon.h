@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace posixfile {
@@ -66,6 +68,17 @@ inline bool hasNul(const std::filesystem::path& path)
 [[noreturn]] inline void cannotWrite(const std::filesystem::path& path)
 {
     throw EFWriteError("Cannot write file " + path.string());
+}
+
+/// Whether `a` and `b` describe the same file.
+inline bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+/// Whether the name `name` in `folder` (not followed if a link) still leads
+/// to the file `held`.
+inline bool nameLeadsTo(int folder, const char* name, const struct stat& held)
+{
+    struct stat now {};
+    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, held);
 }
 
 /// What asking for a lock gave.

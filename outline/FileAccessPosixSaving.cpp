@@ -25,14 +25,6 @@ using posixfile::cannotWrite;
 using posixfile::Descriptor;
 using posixfile::lockUnlessHeld;
 
-// Whether the name `name` in `folder` still leads to the file `held`.
-bool stillAt(int folder, const std::string& name, const struct stat& held)
-{
-    struct stat now {};
-    return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == held.st_dev &&
-           now.st_ino == held.st_ino;
-}
-
 }  // namespace
 
 void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& produce)
@@ -106,7 +98,7 @@ void saveFileSafely(const fs::path& path, const std::function<void(ByteSink&)>& 
         temporary.reset();
         // The old bytes are copied to a backup first. A file another program
         // put at the name meanwhile is not written over.
-        if (!oldReadWrite || !stillAt(folder.get(), name, old))
+        if (!oldReadWrite || !posixfile::nameLeadsTo(folder.get(), name.c_str(), old))
             cannotCreate(path);
         posixfile::writeInPlace(folder.get(), name, target, oldFile.get(), old, path, produce);
     } else {

@@ -19,8 +19,6 @@ namespace {
 constexpr std::size_t kMarkRoom = 1 + 9 + 4 + 20 + 4 + 4;
 constexpr std::string_view kSuffix = ".tmp";
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The room left for the target's name, tried in turn: the folder's own
@@ -178,8 +176,7 @@ bool TemporaryFile::replace(const struct stat& expected)
     // written (as editors save: a new file renamed over the name); its file
     // is not ours to remove. The check and the rename are two steps; what
     // is left between them is a few system calls long.
-    struct stat now {};
-    if (::fstatat(folder_, target_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, expected)) {
+    if (!nameLeadsTo(folder_, target_.c_str(), expected)) {
         errno = EEXIST;
         return false;
     }
@@ -229,7 +226,7 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
         if (!read || read->cut || read->part != target)
             return;
         Descriptor file(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held {}, byName {};
+        struct stat held {};
         // Only a file whose name carries its own inode is this program's. A
         // live save holds its temporary's exclusive lock from creation to the
         // end, so only a dead one's yields a shared lock (which a descriptor
@@ -238,7 +235,7 @@ void removeLeftoverTemporaries(int folder, const std::string& target)
         // one looked at: its name must still lead to it.
         if (!file || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
             !carriesInode(read->numbers, held.st_ino) || tryLock(file.get(), LOCK_SH) != LockResult::taken ||
-            ::fstatat(folder, entry, &byName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, byName))
+            !nameLeadsTo(folder, entry, held))
             return;
         ::unlinkat(folder, entry, 0);
     });

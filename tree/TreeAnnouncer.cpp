@@ -87,14 +87,20 @@ void TreeAnnouncer::follow(QAbstractItemModel* model) {
     followed_.push_back(connect(model, &QAbstractItemModel::modelReset, this, &TreeAnnouncer::reset));
 }
 
-void TreeAnnouncer::inserted(const QModelIndex& parent, int first, int last) {
+void TreeAnnouncer::postForRows(const QModelIndex& parent, int first, int last, QAccessible::Event type) {
     AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
     if (!tree)
         return;
+    for (int row = first; row <= std::min(last, first + kItemsAnnounced - 1); ++row)
+        post(tree->item(view_->model()->index(row, 0, parent)), type);
+}
+
+void TreeAnnouncer::inserted(const QModelIndex& parent, int first, int last) {
+    if (!QAccessible::isActive())
+        return;
     // Each new item is announced as a new child of its parent, whether or
     // not the parent is expanded.
-    for (int row = first; row <= std::min(last, first + kItemsAnnounced - 1); ++row)
-        post(tree->item(view_->model()->index(row, 0, parent)), QAccessible::ObjectCreated);
+    postForRows(parent, first, last, QAccessible::ObjectCreated);
     childrenCame(parent, first);
 }
 
@@ -108,12 +114,8 @@ void TreeAnnouncer::childrenCame(const QModelIndex& parent, int before) {
 }
 
 void TreeAnnouncer::aboutToBeRemoved(const QModelIndex& parent, int first, int last) {
-    AccessibleItemView* tree = QAccessible::isActive() ? AccessibleItemView::of(view_) : nullptr;
-    if (!tree)
-        return;
     // Announced while the items are still there to be named.
-    for (int row = first; row <= std::min(last, first + kItemsAnnounced - 1); ++row)
-        post(tree->item(view_->model()->index(row, 0, parent)), QAccessible::ObjectDestroyed);
+    postForRows(parent, first, last, QAccessible::ObjectDestroyed);
 }
 
 void TreeAnnouncer::removed(const QModelIndex& parent) {

@@ -9,6 +9,7 @@
 // first arrow key, after the in-place editor closes, after another window
 // gives the keyboard back.
 
+#include <QAccessible>
 #include <QObject>
 #include <QPersistentModelIndex>
 
@@ -47,6 +48,9 @@ public:
 private:
     void inserted(const QModelIndex& parent, int first, int last);
     void aboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    // Posts `type` for the rows first..last under `parent` (a batch's first
+    // rows only, see kItemsAnnounced).
+    void postForRows(const QModelIndex& parent, int first, int last, QAccessible::Event type);
     void removed(const QModelIndex& parent);
     void renamed(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void reset();
