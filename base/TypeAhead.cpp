@@ -58,7 +58,11 @@ public:
                 pending_ = nullptr;
             return false;
         case QEvent::Hide:
-            if (watched == pending_)
+            // The program hiding the window ends the rule. A hide the window
+            // manager reports does not: Mutter marks a window it is mapping
+            // as hidden for a moment (GNOME on Xorg), and the keys typed
+            // meanwhile still belong to it.
+            if (watched == pending_ && !event->spontaneous())
                 pending_ = nullptr;
             return false;
         case QEvent::MouseButtonPress:
@@ -127,9 +131,13 @@ private:
     }
 
     // A key as the platform delivers it, to the window that has the
-    // keyboard, goes on to the window that is about to have it.
+    // keyboard, goes on to the window that is about to have it. With a
+    // screen reader listening, Qt's accessibility bridge holds every key
+    // until the reader has seen it and then sends it to the same window
+    // again, no longer marked as coming from the platform: a key to a
+    // window is the user's either way (the copies passed on go to controls).
     bool passOn(QObject* watched, QKeyEvent* key) {
-        if (!key->spontaneous() || !watched->isWindowType())
+        if (!watched->isWindowType())
             return false;
         QWidget* to = target();
         // Keys of an open menu stay with it.

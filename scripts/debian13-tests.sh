@@ -29,12 +29,18 @@ cache=${TALDRIN_DEBIAN13_CACHE:-/var/cache/taldrin/debian13}
 root=$cache/root
 suite=trixie
 record=$root/etc/taldrin-root
-# What the build and the core, offscreen and install tests need in the root
-# (xvfb, libxcb1-dev and libxkbcommon-x11-dev only because the build asks for them; the tests that
-# use them run on this machine).
+# What the build and the core, offscreen, install and desktop tests need in
+# the root (libxcb1-dev and libxkbcommon-x11-dev only because the build asks
+# for them; the X11 tests under openbox and xfwm4 run on this machine).
 packages=(cmake g++ make ccache qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
           libgtest-dev libgmock-dev fonts-liberation xvfb xauth libxcb1-dev libxkbcommon-x11-dev pkg-config
-          desktop-file-utils appstream dpkg-dev file lintian)
+          desktop-file-utils appstream dpkg-dev file lintian
+          # The roads under the desktops people use (tests/desktops): the
+          # compositors and managers, Qt's Wayland and X11 platforms, the key
+          # client's protocols, the tools that type and read the screen.
+          sway grim kwin-wayland kwin-x11 kwin-style-breeze mutter xwayland qt6-wayland libxcb-cursor0
+          plasma-wayland-protocols libwayland-dev libwayland-bin libxkbcommon-dev xdotool x11-utils
+          dbus dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3 python3-gi python3-dbus python3-pil)
 
 # The part that runs inside the namespaces (see the end of the script).
 if [ "${1:-}" = "--inside" ]; then
@@ -87,16 +93,22 @@ if [ "${1:-}" = "--inside" ]; then
         rm -rf /build && mkdir -p /build /var/cache/ccache
         ccache --max-size=2G >/dev/null
         echo "-- $(g++ --version | head -n 1); Qt $(dpkg-query -W -f="\${Version}" qt6-base-dev)"
-        cmake -S /src/taldrin -B /build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-              -DTALDRIN_TESTS=ON -DTALDRIN_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/build/configure.log 2>&1 ||
+        cmake -S /src/taldrin -B /build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALDRIN_TESTS=ON -DTALDRIN_BENCH=OFF \
+              -DTALDRIN_DESKTOP_TESTS=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/build/configure.log 2>&1 ||
           { tail -n 40 /build/configure.log; echo "Debian 13: configure failed"; exit 1; }
         started=$(date +%s)
         cmake --build /build -j2 >/build/build.log 2>&1 ||
           { grep -E -B 2 -A 12 -m 5 "error|Error [0-9]" /build/build.log || tail -n 60 /build/build.log
             echo "Debian 13: the build failed (see $0/build/build.log)"; exit 1; }
         echo "-- built in $(( $(date +%s) - started )) s"
-        cd /build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 \
-          -L "core|offscreen|install" -LE "x11|xcb"' "$root"
+        status=0
+        (cd /build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 \
+           -L "core|offscreen|install" -LE "x11|xcb") || status=1
+        # The desktop roads run as an ordinary user (sway refuses root), one
+        # at a time: each keeps both cores busy itself.
+        id -u taldrin-tests >/dev/null 2>&1 || useradd --create-home taldrin-tests
+        (cd /build && ctest --output-on-failure -L desktop) || status=1
+        exit $status' "$root"
       ;;
   esac
   exit
