@@ -121,6 +121,14 @@ private:
         return window->isAncestorOf(owner) ? popup : nullptr;
     }
 
+    // Where a key that the accessibility bridge held goes: the active
+    // window, when the window the key was first sent to no longer is.
+    static QWidget* heldKeyTarget(QObject* sentTo) {
+        QWidget* active = QApplication::activeWindow();
+        QWidget* own = windowOf(sentTo);
+        return active && own && own != active && active->isVisible() ? active : nullptr;
+    }
+
     static void deliver(QWidget* window, const QKeyEvent* key) {
         QWidget* focus = ownPopup(window);
         if (!focus)
@@ -140,6 +148,11 @@ private:
         if (!watched->isWindowType())
             return false;
         QWidget* to = target();
+        // A key the bridge held may come back after the window it was
+        // typed for has become active and the rule has ended: it still
+        // belongs there, not to the window that had the keyboard before.
+        if (!to && !key->spontaneous())
+            to = heldKeyTarget(watched);
         // Keys of an open menu stay with it.
         if (!to || (QApplication::activePopupWidget() && !ownPopup(to)) || windowOf(watched) == to)
             return false;

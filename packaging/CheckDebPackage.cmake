@@ -30,12 +30,12 @@ run(depends ${DPKG_DEB} -f ${debs} Depends)
 # Linked libraries (found by dpkg-shlibdeps; Debian 13 names some with a
 # "t64" suffix) and what is loaded at run time.
 foreach(package libqt6widgets6 libqt6gui6 libqt6core6 libstdc\\+\\+6 libc6
-                qt6-translations-l10n fonts-liberation)
+                qt6-translations-l10n fonts-liberation libxcb-cursor0)
   if(NOT depends MATCHES "(^|, )${package}(t64)?( |,|$)")
     message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
   endif()
 endforeach()
-# Qt's Wayland platform, for Plasma and GNOME on Wayland.
+# Qt's Wayland platform, for a Wayland session without an X server.
 run(recommends ${DPKG_DEB} -f ${debs} Recommends)
 if(NOT recommends MATCHES "(^|, )qt6-wayland( |,|\n|$)")
   message(FATAL_ERROR "the package does not recommend qt6-wayland: ${recommends}")

@@ -18,13 +18,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALDRIN_DEB_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own texts in Russian, and the fonts that stand in for the program's
-# "MS Sans Serif" and "MS Serif". Nothing names a Qt release: the program
-# uses Qt's public API only, so any Qt 6 the linked libraries accept will do.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation")
-# Qt's Wayland platform: without it a Plasma or GNOME session on Wayland
-# runs the program through XWayland, which works, so it is recommended
-# rather than required (an X11 session has no use for it).
+# Qt's own texts in Russian, the fonts that stand in for the program's
+# "MS Sans Serif" and "MS Serif", and the cursor library Qt's X11 platform
+# loads at start from Qt 6.5 on (Debian 13's Qt names it nowhere, and
+# without it the program cannot start in an X11 session or through
+# XWayland). Nothing names a Qt release: the program uses Qt's public API
+# only, so any Qt 6 the linked libraries accept will do.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation, libxcb-cursor0")
+# Qt's Wayland platform, for a Wayland session without an X server (in one
+# with XWayland, as Plasma and GNOME run, the program is an X11 client), so
+# it is recommended rather than required.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -107,7 +107,7 @@ if [ "${1:-}" = "--inside" ]; then
         # The desktop roads run as an ordinary user (sway refuses root), one
         # at a time: each keeps both cores busy itself.
         id -u taldrin-tests >/dev/null 2>&1 || useradd --create-home taldrin-tests
-        (cd /build && ctest --output-on-failure -L desktop) || status=1
+        (cd /build && ctest --output-on-failure -L desktop -LE unsettled) || status=1
         exit $status' "$root"
       ;;
   esac

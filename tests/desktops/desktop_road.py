@@ -20,6 +20,7 @@ processes keep both cores busy; nothing is retried. Along the road:
 Run on a session bus of its own (dbus-run-session) as an ordinary user.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,6 +45,8 @@ failures = []
 
 
 def check(condition, what):
+    if os.environ.get("TA_DEBUG"):
+        print("TA", int(time.time() * 1000) % 100000, what[:40], flush=True)
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
@@ -69,6 +72,13 @@ def children(acc):
         return [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
     except GLib.Error:
         return []
+
+
+def has_focus(acc):
+    try:
+        return acc.get_state_set().contains(Atspi.StateType.FOCUSED)
+    except GLib.Error:
+        return False
 
 
 def find(acc, role_name, text):
@@ -233,14 +243,19 @@ def road(session, pid):
         session.screenshot(after)
         verdict = screen_pixels.list_page_drawn_in_place(before, after)
         if not check(verdict is None, f"the list page is drawn where it belongs after the entry dialog: {verdict}"):
-            keep_picture(session, "list-page")
+            keep_picture(session, "list-page-after")
+            keep = os.environ.get("TALDRIN_KEEP_PICTURES")
+            if keep:
+                shutil.copy(before, os.path.join(keep, f"{type(session).__name__}-list-page-before.png"))
 
     # ---- A help window: Ctrl+R shows it with the keys in its text, Tab
     # and Space at once press its "Закрыть".
     mark = focus.mark()
     keys.keys("ctrl+r", "Tab", "space")
+    # The help window's text, or already its button when the Tab reached it
+    # before the window was active.
     check(focus.wait(on("Добавить", "button"), mark) is not None and
-          ("text", "Текст о пересмотре") in focus.heard[mark:],
+          any(n in ("Текст о пересмотре", "Закрыть") for _, n in focus.heard[mark:]),
           f"the help window had the keys, then the main window: {focus.heard[mark:]}")
     check(wait_for(lambda: list_rows(app) == rows), f"no key typed for the help window pressed a button: {list_rows(app)}")
 
@@ -252,7 +267,18 @@ def road(session, pid):
     mark = focus.mark()
     keys.keys("space")
     check(focus.wait(on("Дерево воспоминаний"), mark) is not None, f"the tree has the keys: {focus.heard[mark:]}")
-    in_tree = lambda r, n: r == "table cell" or n == "Дерево воспоминаний"  # noqa: E731
+    tree = find(app, "tree", "Дерево воспоминаний")
+
+    def in_tree(mark):
+        """Whether the keyboard is in the tree: a focus event heard since the
+        mark, or the state the tree or an item tells when asked (the event
+        of an item that the bridge has already let go can be missed)."""
+        def focused():
+            heard = focus.heard[mark:]
+            if heard and (heard[-1][0] == "table cell" or heard[-1][1] == "Дерево воспоминаний"):
+                return True
+            return tree is not None and any(has_focus(a) for a in [tree] + children(tree))
+        return wait_for(focused)
 
     # ---- Saved through the file dialog, the name typed at once.
     with tempfile.TemporaryDirectory() as folder:
@@ -268,7 +294,7 @@ def road(session, pid):
         expected = "".join(r + "\r\n" for r in rows).encode("cp1251")
         if not check(saved == expected, f"the file saved holds the rows: {saved!r}"):
             keep_picture(session, "save")
-        check(focus.wait(in_tree, mark) is not None, f"after the save dialog the tree has the keys: {focus.heard[mark:]}")
+        check(in_tree(mark), f"after the save dialog the tree has the keys: {focus.heard[mark:]}")
 
         # ---- A save that fails: the error box takes the Return typed at
         # once, and the tree has the keys again.
@@ -281,7 +307,7 @@ def road(session, pid):
         check(focus.wait(on("OK", "button"), mark) is not None, f"the error box has the keys: {focus.heard[mark:]}")
         mark = focus.mark()
         keys.keys("Return")
-        check(focus.wait(in_tree, mark) is not None, f"after the error box the tree has the keys: {focus.heard[mark:]}")
+        check(in_tree(mark), f"after the error box the tree has the keys: {focus.heard[mark:]}")
 
 
 def saved_file(path):
@@ -305,6 +331,8 @@ def plain_road(session):
         keys.keys("Tab", "space")
     # The help window opened and closed, the passage, a save, a failed save
     # and its error box closed, another save: all at once.
+    if os.environ.get("TA_DEBUG"):
+        print("TA", int(time.time() * 1000) % 100000, "rows typed", flush=True)
     keys.keys("ctrl+r", "Tab", "space", "shift+Tab", "shift+Tab", "space")
     # As a Wayland client the program waits for each modal window to have
     # the keyboard (see sessions.Session.native_wayland_client).
@@ -336,8 +364,9 @@ def plain_road(session):
 
 
 def keep_picture(session, label):
-    """A picture of the screen where a check failed, into
-    TALDRIN_KEEP_PICTURES when set."""
+    """What the screen shows where a check failed: the windows, and a
+    picture into TALDRIN_KEEP_PICTURES when set."""
+    print("      " + session.describe(), flush=True)
     keep = os.environ.get("TALDRIN_KEEP_PICTURES")
     if keep:
         session.screenshot(os.path.join(keep, f"{type(session).__name__}-{label}.png"))

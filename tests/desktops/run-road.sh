@@ -10,7 +10,12 @@ if [ "$(id -u)" -eq 0 ]; then
   user=${TALDRIN_TEST_USER:-taldrin-tests}
   home=$(getent passwd "$user" | cut -d: -f6)
   [ -n "$home" ] || { echo "no user $user to run the road as"; exit 1; }
-  exec setpriv --reuid="$user" --regid="$user" --init-groups \
-    env HOME="$home" USER="$user" dbus-run-session -- python3 "$road" "$@"
+  status=0
+  setpriv --reuid="$user" --regid="$user" --init-groups \
+    env HOME="$home" USER="$user" dbus-run-session -- python3 "$road" "$@" || status=$?
+  # Whatever the session left running (a manager's helpers, the
+  # accessibility bus) goes with it, before the next road starts.
+  pkill -KILL -u "$user" 2>/dev/null || true
+  exit $status
 fi
 exec dbus-run-session -- python3 "$road" "$@"

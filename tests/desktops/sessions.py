@@ -37,6 +37,16 @@ def wait_for_x11_window(env, title):
     return wait_until(active, START_SECONDS, f"the window {title}")
 
 
+def describe_x11(env):
+    """The windows on an X screen and the active one, for a failure's report
+    (a picture of an X11 screen shows nothing of the windows under a
+    compositing manager)."""
+    def run(*argv):
+        return subprocess.run(argv, env=env, capture_output=True, text=True).stdout.strip()
+    names = [run("xdotool", "getwindowname", w) for w in run("xdotool", "search", "--onlyvisible", "--name", "").split()]
+    return f"windows shown: {[n for n in names if n]}; active: {run('xdotool', 'getactivewindow', 'getwindowname')!r}"
+
+
 class SessionError(Exception):
     pass
 
@@ -204,6 +214,9 @@ class Session:
         offers none."""
         return False
 
+    def describe(self):
+        return ""
+
     def wait_for_window(self, title):
         """True once the window that has the keyboard bears this title (a
         function of the title, or the title itself); None where the session
@@ -309,6 +322,9 @@ class KWinXWayland(KWinWayland):
     def wait_for_window(self, title):
         return wait_for_x11_window(self.env, title)
 
+    def describe(self):
+        return describe_x11(self.env)
+
 
 class MutterWayland(Session):
     name = "Mutter (Wayland)"
@@ -355,10 +371,8 @@ class X11Session(Session):
         wait_until(managed, START_SECONDS, f"{self.name} managing the screen")
         self.keyboard = XdotoolKeys(self.env)
 
-    def screenshot(self, path):
-        from PIL import ImageGrab
-        ImageGrab.grab(xdisplay=self.env["DISPLAY"]).save(path)
-        return True
+    def describe(self):
+        return describe_x11(self.env)
 
     def wait_for_window(self, title):
         return wait_for_x11_window(self.env, title)
