@@ -1,6 +1,7 @@
 #include "base/ActivationHandBack.h"
 
 #include "base/TypeAhead.h"
+#include "base/X11Focus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,6 +18,10 @@ bool ordinaryWindow(const QObject* o) {
         return false;
     const Qt::WindowType type = w->windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+bool isModalWindow(const QObject* o) {
+    return o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow() && static_cast<const QWidget*>(o)->isModal();
 }
 
 bool workable(const QWidget* w) {
@@ -53,11 +58,20 @@ public:
             recent_.removeAll(window);
             for (QWidget* next : recent()) {
                 if (workable(next)) {
+                    handX11KeyboardTo(next);
                     next->activateWindow();
                     giveTypedKeysBackTo(next);
                     break;
                 }
             }
+        } else if (event->type() == QEvent::Hide && !event->spontaneous() && isModalWindow(watched)) {
+            // A box or dialog the program closes: the keyboard goes straight
+            // back to the window it stood over, where the manager sends the
+            // activation too.
+            auto* box = static_cast<QWidget*>(watched);
+            QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            if (box->isActiveWindow() && workable(over))
+                handX11KeyboardTo(over);
         }
     }
 
