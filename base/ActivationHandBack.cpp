@@ -70,7 +70,7 @@ public:
             // activation too.
             auto* box = static_cast<QWidget*>(watched);
             QWidget* over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
-            if (box->isActiveWindow() && workable(over))
+            if (box->isActiveWindow())
                 handX11KeyboardTo(over);
         }
     }

@@ -5,8 +5,7 @@
 #include <QWindow>
 
 #if TALDRIN_X11
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include "base/X11Connection.h"
 #endif
 
 namespace {
@@ -16,11 +15,8 @@ namespace {
 QWindow* rootWindow() {
 #if TALDRIN_X11
     static QWindow* const root = []() -> QWindow* {
-        // Other platforms may answer for X11 too, without a connection.
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-            return nullptr;
-        return QWindow::fromWinId(xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root);
+        xcb_connection_t* c = x11Connection();
+        return c ? QWindow::fromWinId(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) : nullptr;
     }();
     return root;
 #else

@@ -1,20 +1,15 @@
 #include "base/X11Focus.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #if TALDRIN_X11
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include "base/X11Connection.h"
 #endif
 
 void handX11KeyboardTo(QWidget* window) {
 #if TALDRIN_X11
-    // Other platforms may answer for X11 too, without a connection.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-        return;
-    if (!window || !window->isVisible() || window->isMinimized() || !window->internalWinId())
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->isVisible() || window->isMinimized() || !window->internalWinId())
         return;
     // Through XWayland the compositor sends the keys to the surface it has
     // made active, whatever the X focus says: a focus set here only parts
@@ -24,9 +19,8 @@ void handX11KeyboardTo(QWidget* window) {
     // The program has the keyboard (the window going had it), so moving it
     // between its own windows is its to do; the manager learns of it from
     // the focus events and makes the window active.
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->internalWinId()),
-                        XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->internalWinId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
 #else
     (void)window;
 #endif

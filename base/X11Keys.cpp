@@ -5,8 +5,7 @@
 #include <QWidget>
 
 #if TALDRIN_X11
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#include "base/X11Connection.h"
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 #endif
@@ -120,8 +119,7 @@ private:
     bool readLayout() {
         if (state_)
             return true;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        xcb_connection_t* c = x11Connection();
         if (!c)
             return false;
         if (!context_) {

@@ -31,66 +31,18 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [here, os.path.join(os.path.dirname(here), "support")]
 import screen_pixels  # noqa: E402
 import sessions  # noqa: E402
+from atspi_reading import check, children, failures, find, has, name, role  # noqa: E402
+from atspi_reading import find_app as find_app_within  # noqa: E402
 
 STEP_SECONDS = 20  # how long the program may take to answer keys, on a busy machine
 
 # The pause before each row of the entry dialog: a user who waits for the
 # dialog to show, and one who types on at once.
 PAUSES = [0.15, 0.0, 0.15, 0.0]
-
-failures = []
-
-
-def check(condition, what):
-    if os.environ.get("TA_DEBUG"):
-        print("TA", int(time.time() * 1000) % 100000, what[:40], flush=True)
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def name(acc):
-    try:
-        return acc.get_name()
-    except GLib.Error:
-        return "<gone>"
-
-
-def role(acc):
-    try:
-        return acc.get_role_name()
-    except GLib.Error:
-        return "<gone>"
-
-
-def children(acc):
-    try:
-        return [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
-    except GLib.Error:
-        return []
-
-
-def has_focus(acc):
-    try:
-        return acc.get_state_set().contains(Atspi.StateType.FOCUSED)
-    except GLib.Error:
-        return False
-
-
-def find(acc, role_name, text):
-    queue = [acc]
-    while queue:
-        a = queue.pop(0)
-        if a is None:
-            continue
-        if role(a) == role_name and name(a) == text:
-            return a
-        queue.extend(children(a))
-    return None
 
 
 class Focus:
@@ -193,17 +145,7 @@ def main(session_name, mode, program, key_client):
 
 
 def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-
-    def app():
-        for a in children(desktop):
-            try:
-                if a is not None and a.get_process_id() == pid:
-                    return a
-            except GLib.Error:
-                pass
-        return None
-    return wait_for(app)
+    return find_app_within(pid, STEP_SECONDS)
 
 
 def list_rows(app):
@@ -277,7 +219,7 @@ def road(session, pid):
             heard = focus.heard[mark:]
             if heard and (heard[-1][0] == "table cell" or heard[-1][1] == "Дерево воспоминаний"):
                 return True
-            return tree is not None and any(has_focus(a) for a in [tree] + children(tree))
+            return tree is not None and any(has(a, Atspi.StateType.FOCUSED) for a in [tree] + children(tree))
         return wait_for(focused)
 
     # ---- Saved through the file dialog, the name typed at once.
@@ -331,8 +273,6 @@ def plain_road(session):
         keys.keys("Tab", "space")
     # The help window opened and closed, the passage, a save, a failed save
     # and its error box closed, another save: all at once.
-    if os.environ.get("TA_DEBUG"):
-        print("TA", int(time.time() * 1000) % 100000, "rows typed", flush=True)
     keys.keys("ctrl+r", "Tab", "space", "shift+Tab", "shift+Tab", "space")
     # As a Wayland client the program waits for each modal window to have
     # the keyboard (see sessions.Session.native_wayland_client).

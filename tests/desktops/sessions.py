@@ -283,7 +283,18 @@ class KWinWayland(Session):
         self.keyboard = LineKeys(self.key_client, "kwin", self.env)
 
 
-class KWinXWayland(KWinWayland):
+class OnAnXServer:
+    """What a session tells of the program's windows where the program is an
+    X11 client: read from the X server (DISPLAY)."""
+
+    def wait_for_window(self, title):
+        return wait_for_x11_window(self.env, title)
+
+    def describe(self):
+        return describe_x11(self.env)
+
+
+class KWinXWayland(OnAnXServer, KWinWayland):
     """Plasma's Wayland session as it runs the program by default: KWin with
     its XWayland, the program started as in the session (its platform not
     chosen), an X11 client there."""
@@ -319,12 +330,6 @@ class KWinXWayland(KWinWayland):
         env.pop("QT_QPA_PLATFORM", None)
         return env
 
-    def wait_for_window(self, title):
-        return wait_for_x11_window(self.env, title)
-
-    def describe(self):
-        return describe_x11(self.env)
-
 
 class MutterWayland(Session):
     name = "Mutter (Wayland)"
@@ -343,7 +348,7 @@ class MutterWayland(Session):
             return None
 
 
-class X11Session(Session):
+class X11Session(OnAnXServer, Session):
     """Xvfb with a window manager on it."""
     wayland = False
     cyrillic = False
@@ -371,11 +376,6 @@ class X11Session(Session):
         wait_until(managed, START_SECONDS, f"{self.name} managing the screen")
         self.keyboard = XdotoolKeys(self.env)
 
-    def describe(self):
-        return describe_x11(self.env)
-
-    def wait_for_window(self, title):
-        return wait_for_x11_window(self.env, title)
 
 
 class KWinX11(X11Session):

@@ -23,41 +23,11 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from atspi_reading import check, children, failures, find, has, name, role  # noqa: E402
+from atspi_reading import find_app as find_app_within  # noqa: E402
+
 STEP_SECONDS = 10  # how long one key may take to be answered, on a busy machine
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def name(acc):
-    try:
-        return acc.get_name()
-    except GLib.Error:
-        return "<gone>"
-
-
-def role(acc):
-    try:
-        return acc.get_role_name()
-    except GLib.Error:
-        return "<gone>"
-
-
-def states(acc):
-    try:
-        return acc.get_state_set()
-    except GLib.Error:
-        return Atspi.StateSet.new([])
-
-
-def has(acc, state):
-    return states(acc).contains(state)
 
 
 def attributes(acc):
@@ -65,10 +35,6 @@ def attributes(acc):
         return acc.get_attributes() or {}
     except GLib.Error:
         return {}
-
-
-def children(acc):
-    return [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
 
 
 class Event:
@@ -148,37 +114,12 @@ def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True)
 
 
+def find_app(pid):
+    return find_app_within(pid, STEP_SECONDS)
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
-
-
-def find_app(pid, seconds=STEP_SECONDS):
-    deadline = time.monotonic() + seconds
-    desktop = Atspi.get_desktop(0)
-    while time.monotonic() < deadline:
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    return app
-            except GLib.Error:
-                pass
-        GLib.MainContext.default().iteration(False) or time.sleep(0.05)
-    return None
-
-
-def find(acc, role_name, text):
-    """The first object at or below `acc` with this role and name, breadth
-    first."""
-    queue = [acc]
-    while queue:
-        a = queue.pop(0)
-        if a is None:
-            continue
-        if role(a) == role_name and name(a) == text:
-            return a
-        queue.extend(children(a))
-    return None
 
 
 def describe_tree(tree):
